@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: native, sanitized, and the Windows
+# build under Wine. Ends with CTest's summary of the Windows run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+failed=0
+run_preset() {
+    local preset=$1
+    echo "=== $preset ==="
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" || failed=1
+}
+
+run_preset native
+run_preset native-asan
+
+echo "=== windows ==="
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+(
+    source scripts/wine-env.sh build/windows
+    # Windows tests share one display and one Wine server: they run one at a time.
+    ctest --preset windows
+) || failed=1
+
+exit "$failed"
