@@ -1,0 +1,24 @@
+#include "ui/WaitCursor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WaitCursor, ShowsTheWaitCursorForItsScopeThenTheOneBefore) {
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
+    ASSERT_NE(arrow, wait);
+    ::SetCursor(arrow);
+    {
+        const ui::WaitCursor outer;
+        EXPECT_EQ(::GetCursor(), wait);
+        {
+            const ui::WaitCursor inner;
+            EXPECT_EQ(::GetCursor(), wait);
+        }
+        EXPECT_EQ(::GetCursor(), wait) << "an inner scope ended the outer one's wait";
+    }
+    EXPECT_EQ(::GetCursor(), arrow);
+}
+
+}  // namespace
