@@ -5,25 +5,39 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
+#include <exception>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace ui {
 
 namespace {
 
-using Ranks = std::unordered_map<LPARAM, int>;
+// The value of an item that carries none.
+const std::any kNoValue;
 
-// The control reorders its items by the ranks that the sort has worked out.
-int CALLBACK CompareRanks(LPARAM first, LPARAM second, LPARAM ranks) {
-    const auto& rankOf = *reinterpret_cast<const Ranks*>(ranks);
-    const auto a = rankOf.find(first);
-    const auto b = rankOf.find(second);
-    const int rankA = a != rankOf.end() ? a->second : 0;
-    const int rankB = b != rankOf.end() ? b->second : 0;
-    return rankA < rankB ? -1 : (rankA > rankB ? 1 : 0);
+// What the control's sort hands back to each comparison.
+struct SortContext {
+    const std::unordered_map<LPARAM, std::any>& data;
+    const ListCompare& compare;
+    std::exception_ptr error;
+};
+
+int CALLBACK CompareItems(LPARAM first, LPARAM second, LPARAM context) noexcept {
+    auto& sort = *reinterpret_cast<SortContext*>(context);
+    if (sort.error) {
+        return 0;
+    }
+    const auto a = sort.data.find(first);
+    const auto b = sort.data.find(second);
+    try {
+        return sort.compare(a != sort.data.end() ? a->second : kNoValue,
+                            b != sort.data.end() ? b->second : kNoValue);
+    } catch (...) {
+        // No exception may cross the control; the sort raises it once the control is done.
+        sort.error = std::current_exception();
+        return 0;
+    }
 }
 
 }  // namespace
@@ -106,7 +120,7 @@ void ListView::SetSubItemText(int item, int subItem, std::wstring_view text) {
     }
 }
 
-void ListView::SetItemData(int item, std::string data) {
+void ListView::SetItemData(int item, std::any data) {
     data_[ItemKey(item)] = std::move(data);
 }
 
@@ -153,10 +167,9 @@ std::wstring ListView::SubItemText(int item, int subItem) const {
     }
 }
 
-const std::string& ListView::ItemData(int item) const {
-    static const std::string none;
+const std::any& ListView::Data(int item) const {
     const auto found = data_.find(ItemKey(item));
-    return found != data_.end() ? found->second : none;
+    return found != data_.end() ? found->second : kNoValue;
 }
 
 bool ListView::IsSelected(int item) const {
@@ -177,10 +190,15 @@ std::optional<int> ListView::FirstSelected() const {
 
 void ListView::RemoveSelected() {
     RequireWindow("ListView::RemoveSelected");
+    RemoveItems([this](int item) { return IsSelected(item); });
+}
+
+void ListView::RemoveItems(const std::function<bool(int item)>& remove) {
+    RequireWindow("ListView::RemoveItems");
     UpdateScope update(*this);
     // From the end, so that the indices still to visit do not move.
     for (int item = ItemCount() - 1; item >= 0; --item) {
-        if (IsSelected(item)) {
+        if (remove(item)) {
             ListView_DeleteItem(Handle(), item);
         }
     }
@@ -194,22 +212,14 @@ void ListView::Clear() {
 
 void ListView::Sort(const ListCompare& compare) {
     RequireWindow("ListView::Sort");
-    const int count = ItemCount();
-    std::vector<std::pair<LPARAM, ListItem>> items;
-    items.reserve(static_cast<size_t>(count));
-    for (int item = 0; item < count; ++item) {
-        items.emplace_back(ItemKey(item), ListItem{Caption(item), ItemData(item)});
+    // Each comparison reads the two values the items carry; nothing is rebuilt per call.
+    SortContext context{data_, compare, nullptr};
+    const bool sorted =
+        ListView_SortItems(Handle(), CompareItems, reinterpret_cast<LPARAM>(&context));
+    if (context.error) {
+        std::rethrow_exception(context.error);
     }
-    // The order is settled here, with the program's comparison and no callback into the
-    // control; the control then only follows the ranks.
-    std::stable_sort(items.begin(), items.end(), [&compare](const auto& a, const auto& b) {
-        return compare(a.second, b.second) < 0;
-    });
-    Ranks ranks;
-    for (int rank = 0; rank < count; ++rank) {
-        ranks.emplace(items[static_cast<size_t>(rank)].first, rank);
-    }
-    if (!ListView_SortItems(Handle(), CompareRanks, reinterpret_cast<LPARAM>(&ranks))) {
+    if (!sorted) {
         throw Error("Sorting the list failed");
     }
 }

@@ -1,11 +1,12 @@
 // A report-style list view: columns with headers, grid lines, whole-row selection, several
 // items selectable, read-only captions, and a selection that stays visible without the focus.
-// Each item may carry a byte string of the program's (a file name, say) for as long as the
-// item lives.
+// Each item may carry a value of the program's (a file name, say) for as long as the item
+// lives.
 #pragma once
 
 #include "ui/NativeControl.h"
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,14 +16,9 @@
 
 namespace ui {
 
-// An item as a sort compares it.
-struct ListItem {
-    std::wstring caption;
-    std::string data;
-};
-
-// Negative: first goes before second; positive: after it; zero: either way.
-using ListCompare = std::function<int(const ListItem& first, const ListItem& second)>;
+// Compares two items by the values they carry. Negative: first goes before second; positive:
+// after it; zero: either way.
+using ListCompare = std::function<int(const std::any& first, const std::any& second)>;
 
 class ListView : public NativeControl {
   public:
@@ -54,13 +50,16 @@ class ListView : public NativeControl {
     // Adds an item at the end; returns its index.
     int AddItem(std::wstring_view caption);
     void SetSubItemText(int item, int subItem, std::wstring_view text);
-    void SetItemData(int item, std::string data);
+    void SetItemData(int item, std::any data);
 
     int ItemCount() const;
     std::wstring Caption(int item) const;
     std::wstring SubItemText(int item, int subItem) const;
-    // The item's data; empty when none was attached.
-    const std::string& ItemData(int item) const;
+    // The item's value; null when none of that type was attached.
+    template <typename T>
+    const T* ItemData(int item) const {
+        return std::any_cast<T>(&Data(item));
+    }
 
     bool IsSelected(int item) const;
     void SetSelected(int item, bool selected);
@@ -69,10 +68,13 @@ class ListView : public NativeControl {
 
     // Removes every selected item, drawing suspended, in one call.
     void RemoveSelected();
+    // Removes, drawing suspended, every item for whose index remove holds; it is asked once
+    // per item, from the last to the first, so the index is the one before any removal.
+    void RemoveItems(const std::function<bool(int item)>& remove);
     // Removes every item.
     void Clear();
 
-    // Sorts all items with compare (a stable sort: equal items keep their order).
+    // Sorts all items in the control, which hands compare the values of two items at a time.
     void Sort(const ListCompare& compare);
 
     // Width in pixels of text in the given font, measured on the list's drawing surface.
@@ -90,8 +92,9 @@ class ListView : public NativeControl {
 
   private:
     LPARAM ItemKey(int item) const;
+    const std::any& Data(int item) const;
 
-    std::unordered_map<LPARAM, std::string> data_;
+    std::unordered_map<LPARAM, std::any> data_;
     LPARAM nextKey_ = 1;
     int updateDepth_ = 0;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <any>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +48,9 @@ class ListViewFixture {
     void ExpectDataFollowsCaptions() const {
         for (int item = 0; item < list.ItemCount(); ++item) {
             const std::wstring caption = list.Caption(item);
-            EXPECT_EQ(list.ItemData(item), "file-" + std::string(caption.begin(), caption.end()));
+            const std::string* data = list.ItemData<std::string>(item);
+            ASSERT_NE(data, nullptr) << item;
+            EXPECT_EQ(*data, "file-" + std::string(caption.begin(), caption.end()));
             EXPECT_EQ(list.SubItemText(item, 1), L"title " + caption);
         }
     }
@@ -88,36 +92,63 @@ INSTANTIATE_TEST_SUITE_P(ListView, ListViewRemoveSelected,
                                            RemoveCase{"All", {0, 1, 2, 3, 4}, {}}),
                          [](const auto& info) { return info.param.name; });
 
-// Descending by caption: the comparison the program sorts its history with.
-int Descending(const ui::ListItem& first, const ui::ListItem& second) {
-    return second.caption.compare(first.caption);
+TEST(ListView, RemoveItemsAsksEachIndexOnceBeforeAnyRemoval) {
+    ListViewFixture fixture({L"a", L"b", L"c", L"d", L"e"});
+    fixture.list.SetSelected(3, true);
+    std::vector<int> asked;
+
+    fixture.list.RemoveItems([&](int item) {
+        asked.push_back(item);
+        return item == 1 || item == 3;
+    });
+
+    EXPECT_EQ(asked, (std::vector<int>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(fixture.Captions(), (std::vector<std::wstring>{L"a", L"c", L"e"}));
+    fixture.ExpectDataFollowsCaptions();
+}
+
+// Descending by the data each item carries.
+int Descending(const std::any& first, const std::any& second) {
+    return std::any_cast<const std::string&>(second).compare(
+        std::any_cast<const std::string&>(first));
 }
 
 TEST(ListView, SortPlacesItemsByTheCallbackAndDataStaysWithItsItem) {
     ListViewFixture fixture({L"2005-06", L"2005-07", L"1999-01", L"2010-12", L"2005-06"});
-    std::vector<std::string> dataSeen;
-    fixture.list.Sort([&](const ui::ListItem& first, const ui::ListItem& second) {
-        dataSeen.push_back(first.data);
+    int calls = 0;
+    fixture.list.Sort([&](const std::any& first, const std::any& second) {
+        ++calls;
         return Descending(first, second);
     });
 
     EXPECT_EQ(fixture.Captions(), (std::vector<std::wstring>{L"2010-12", L"2005-07", L"2005-06",
                                                              L"2005-06", L"1999-01"}));
     fixture.ExpectDataFollowsCaptions();
-    // The callback was handed the items' own data.
-    for (const std::string& data : dataSeen) {
-        EXPECT_EQ(data.rfind("file-", 0), 0u) << data;
-    }
+    EXPECT_GT(calls, 0);
 }
 
 TEST(ListView, SortWithAnInconsistentCallbackKeepsEveryItem) {
     ListViewFixture fixture({L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h"});
-    fixture.list.Sort([](const ui::ListItem&, const ui::ListItem&) { return -1; });
+    fixture.list.Sort([](const std::any&, const std::any&) { return -1; });
 
     std::vector<std::wstring> captions = fixture.Captions();
     std::sort(captions.begin(), captions.end());
     EXPECT_EQ(captions,
               (std::vector<std::wstring>{L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h"}));
+    fixture.ExpectDataFollowsCaptions();
+}
+
+TEST(ListView, AnErrorInTheComparisonReachesTheCallerOnceTheControlIsDone) {
+    ListViewFixture fixture({L"a", L"b", L"c", L"d"});
+    int calls = 0;
+    EXPECT_THROW(fixture.list.Sort([&](const std::any&, const std::any&) -> int {
+        ++calls;
+        throw ui::Error("cannot compare");
+    }),
+                 ui::Error);
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(fixture.list.ItemCount(), 4);
     fixture.ExpectDataFollowsCaptions();
 }
 
@@ -128,7 +159,7 @@ TEST(ListView, ItemsMadeAfterClearCarryNoEarlierData) {
 
     const int item = fixture.list.AddItem(L"new");
 
-    EXPECT_EQ(fixture.list.ItemData(item), "");
+    EXPECT_EQ(fixture.list.ItemData<std::string>(item), nullptr);
 }
 
 TEST(ListView, FirstSelectedIsTheLowestSelectedIndex) {
@@ -165,7 +196,7 @@ TEST(ListView, TextWidthMeasuresInTheGivenFont) {
 
 TEST(ListView, UnknownIndexIsAnError) {
     ListViewFixture fixture({L"a"});
-    EXPECT_THROW(fixture.list.ItemData(1), ui::Error);
+    EXPECT_THROW(fixture.list.ItemData<std::string>(1), ui::Error);
     EXPECT_THROW(fixture.list.Caption(-1), ui::Error);
 }
 
