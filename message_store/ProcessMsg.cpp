@@ -14,32 +14,34 @@ std::span<const char> Bytes(std::string_view bytes) {
     return {bytes.data(), bytes.size()};
 }
 
-// Splits the unscrambled content and writes what the mode asks for into directory.
-void ProcessContent(std::string content, const std::string& directory,
-                    std::vector<std::string>* pictureFiles, std::string& link, PageBrowser* browser,
-                    bool titleMode, std::string& title) {
+void Unscramble(std::string& content) {
     MessageKey key;
     BuildMessageKey(key);
     ScrambleContent(key, content);
+}
 
+// Reads the link record into link and returns the page record; the pictures follow in reader.
+std::string_view ReadLinkAndPage(RecordReader& reader, std::string& link) {
     link.clear();
-    RecordReader reader(content);
     link = reader.ReadRecord();
-    const std::string_view page = reader.ReadRecord();
+    return reader.ReadRecord();
+}
 
-    if (titleMode) {
-        title = FindTitle(page);
-    } else {
-        for (int number = 1; !reader.AtEnd(); ++number) {
-            const std::string_view picture = reader.ReadRecord();
-            std::string name = directory + PictureFileName(number);
-            if (pictureFiles != nullptr) {
-                pictureFiles->push_back(name);
-            }
-            platform::WriteWholeFile(name, Bytes(picture));
+// Writes the page set of a message file's content into directory and sends the browser there.
+void WritePageSet(std::string content, const std::string& directory,
+                  std::vector<std::string>* pictureFiles, std::string& link, PageBrowser* browser) {
+    Unscramble(content);
+    RecordReader reader(content);
+    const std::string_view page = ReadLinkAndPage(reader, link);
+    for (int number = 1; !reader.AtEnd(); ++number) {
+        const std::string_view picture = reader.ReadRecord();
+        std::string name = directory + PictureFileName(number);
+        if (pictureFiles != nullptr) {
+            pictureFiles->push_back(name);
         }
-        platform::WriteWholeFile(directory + kBackgroundFileName, platform::Resource("bg", "FILE"));
+        platform::WriteWholeFile(name, Bytes(picture));
     }
+    platform::WriteWholeFile(directory + kBackgroundFileName, platform::Resource("bg", "FILE"));
 
     const std::string pageFile = directory + kPageFileName;
     platform::WriteWholeFile(pageFile, Bytes(page));
@@ -77,20 +79,27 @@ void LoadMessage(const std::string& fileName, std::vector<std::string>* pictureF
     if (!platform::IsExistingFile(fileName)) {
         return;
     }
-    const std::string directory = GetTempDir();
+    const std::string directory = titleMode ? std::string() : GetTempDir();
     if (pictureFiles != nullptr) {
         pictureFiles->clear();
     }
-    ProcessContent(platform::ReadWholeFile(fileName), directory, pictureFiles, link, browser,
-                   titleMode, title);
+    if (titleMode) {
+        // A listing reads titles only: the page set in the temporary directory belongs to the
+        // preview, whose page the browser may still be loading.
+        std::string content = platform::ReadWholeFile(fileName);
+        Unscramble(content);
+        RecordReader reader(content);
+        title = FindTitle(ReadLinkAndPage(reader, link));
+        return;
+    }
+    WritePageSet(platform::ReadWholeFile(fileName), directory, pictureFiles, link, browser);
 }
 
 void ExtractPageSet(const std::string& fileName, const std::string& directory,
                     std::vector<std::string>& pictureFiles, std::string& link) {
     pictureFiles.clear();
-    std::string unusedTitle;
-    ProcessContent(platform::ReadWholeFile(fileName), AppendBackslash(directory), &pictureFiles,
-                   link, nullptr, false, unusedTitle);
+    WritePageSet(platform::ReadWholeFile(fileName), AppendBackslash(directory), &pictureFiles, link,
+                 nullptr);
 }
 
 std::string PictureFileName(int number) {

@@ -23,10 +23,10 @@ std::string GetTempDir();
 // no line holds a title, an empty text.
 std::string FindTitle(std::string_view page);
 
-// Reads a message file. Title mode finds the page's title; view mode writes the page set
-// (page, pictures, background) into the temporary directory and fills pictureFiles, which it
-// needs. Both modes write the page file and, when a browser is given, send it there. A file that
-// does not exist only empties the title.
+// Reads a message file. Title mode finds the page's title and writes nothing. View mode writes
+// the page set (page, pictures, background) into the temporary directory, fills pictureFiles,
+// which it needs, and, when a browser is given, sends it to the page file. A file that does not
+// exist only empties the title.
 void LoadMessage(const std::string& fileName, std::vector<std::string>* pictureFiles,
                  std::string& link, PageBrowser* browser, bool titleMode, std::string& title);
 

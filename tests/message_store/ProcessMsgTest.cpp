@@ -140,15 +140,70 @@ INSTANTIATE_TEST_SUITE_P(
         Composed("BinaryPageAndGbkLink", {"\xC1\xB4\xBD\xD3", std::string("\0\r\n\x81", 4), {}})),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProcessMsgTest, TitleModeWritesOnlyThePageFile) {
-    LoadMessage(WriteMessage(Sample({"one", "two"})), &pictures, link, nullptr, true, title);
-    EXPECT_EQ(title, "<html>T</html>");
-    EXPECT_EQ(link, Sample({}).link);
-    EXPECT_TRUE(pictures.empty());
-    EXPECT_EQ(platform::ReadWholeFile(PageFile()), Sample({}).page);
+struct TitleModeCase {
+    const char* name;
+    friend void PrintTo(const TitleModeCase& c, std::ostream* os) { *os << c.name; }
+    std::string content;  // unscrambled
+    std::string link;
+    std::string title;
+};
+
+class ProcessMsgTitleMode : public ProcessMsgTest,
+                            public ::testing::WithParamInterface<TitleModeCase> {
+  protected:
+    // Reads the case's message in title mode and checks that the temporary directory (which
+    // also holds the message files) is left exactly as it was found.
+    void ReadTitleLeavingTheFolderAsItWas() {
+        const std::string message = WriteRawMessage(GetParam().content, "1=title.msg");
+        const auto before = scratch.Content();
+        RecordingBrowser titleBrowser;
+        pictures = {"stale entry"};
+        link = "old link";
+        title = "old title";
+
+        LoadMessage(message, &pictures, link, &titleBrowser, true, title);
+
+        EXPECT_EQ(link, GetParam().link);
+        EXPECT_EQ(title, GetParam().title);
+        EXPECT_TRUE(pictures.empty());
+        EXPECT_TRUE(titleBrowser.pages.empty());
+        EXPECT_EQ(scratch.Content(), before);
+    }
+};
+
+// A listing reads titles while the preview's page may still be loading: title mode writes
+// nothing into the temporary directory and never sends the browser anywhere.
+TEST_P(ProcessMsgTitleMode, CreatesNothingInTheTemporaryDirectory) {
+    ReadTitleLeavingTheFolderAsItWas();
+    EXPECT_FALSE(platform::IsExistingFile(PageFile()));
     EXPECT_FALSE(platform::IsExistingFile(Background()));
     EXPECT_FALSE(platform::IsExistingFile(Picture(1)));
 }
+
+TEST_P(ProcessMsgTitleMode, KeepsThePreviewsPageSet) {
+    LoadMessage(WriteMessage({"preview", "<title>shown</title>", {"p1", "p2"}}, "1=view.msg"),
+                &pictures, link, &browser, false, title);
+    ASSERT_EQ(platform::ReadWholeFile(PageFile()), "<title>shown</title>");
+    ASSERT_EQ(platform::ReadWholeFile(Picture(2)), "p2");
+    ASSERT_TRUE(platform::IsExistingFile(Background()));
+
+    ReadTitleLeavingTheFolderAsItWas();
+    EXPECT_EQ(platform::ReadWholeFile(PageFile()), "<title>shown</title>");
+    EXPECT_EQ(browser.pages, std::vector<std::string>{PageFile()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProcessMsg, ProcessMsgTitleMode,
+    ::testing::Values(
+        TitleModeCase{"EmptyFile", "", "", ""},
+        TitleModeCase{"NoPictures", ComposeMessage(Sample({})), Sample({}).link, "<html>T</html>"},
+        TitleModeCase{"TwoPictures", ComposeMessage(Sample({"one", "two"})), Sample({}).link,
+                      "<html>T</html>"},
+        TitleModeCase{"NoTitleLine", ComposeMessage({"l", "<html></html>", {"p"}}), "l", ""},
+        // Title mode reads no further than the page: a damaged picture record goes unnoticed.
+        TitleModeCase{"DamagedPictureAfterThePage", ComposeMessage(Sample({})) + Le32(1000) + "x",
+                      Sample({}).link, "<html>T</html>"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProcessMsgTest, TitleModeWithoutPictureListOrBrowser) {
     LoadMessage(WriteMessage({"l", "<title>x</title>", {}}), nullptr, link, nullptr, true, title);
@@ -228,19 +283,32 @@ INSTANTIATE_TEST_SUITE_P(
                       {"x", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Without pictures the background file is the first one that view mode writes.
 TEST_F(ProcessMsgTest, FileThatCannotBeCreatedNamesItsPath) {
     const std::string message = WriteMessage(Sample({}));
     const std::string missingDir = (scratch.path() / "no such folder").string();
     test::ScratchTempDir::SetTempVariables(missingDir);
     try {
-        LoadMessage(message, &pictures, link, &browser, true, title);
+        LoadMessage(message, &pictures, link, &browser, false, title);
         FAIL() << "no error raised";
     } catch (const platform::Error& error) {
-        const std::string expected = "Cannot create file \"" + missingDir + "\\krvmsg.htm\". ";
+        const std::string expected = "Cannot create file \"" + missingDir + "\\msgbg.gif\". ";
         EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
         EXPECT_GT(std::string(error.what()).size(), expected.size()) << "no system reason";
     }
     EXPECT_EQ(link, Sample({}).link);
+    EXPECT_TRUE(pictures.empty());
+    EXPECT_TRUE(browser.pages.empty());
+}
+
+TEST_F(ProcessMsgTest, TitleModeNeedsNoTemporaryDirectory) {
+    const std::string message = WriteMessage(Sample({"one"}));
+    const std::string missingDir = (scratch.path() / "no such folder").string();
+    test::ScratchTempDir::SetTempVariables(missingDir);
+    LoadMessage(message, &pictures, link, &browser, true, title);
+    EXPECT_EQ(title, "<html>T</html>");
+    EXPECT_EQ(link, Sample({}).link);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "no such folder"));
     EXPECT_TRUE(browser.pages.empty());
 }
 
@@ -249,7 +317,7 @@ TEST_F(ProcessMsgTest, PageFileIsNotWrittenThroughAPlantedLink) {
     const std::filesystem::path victim = scratch.path() / "victim.txt";
     std::ofstream(victim) << "keep";
     std::filesystem::create_symlink(victim, scratch.path() / "krvmsg.htm");
-    EXPECT_THROW(LoadMessage(WriteMessage(Sample({})), nullptr, link, nullptr, true, title),
+    EXPECT_THROW(LoadMessage(WriteMessage(Sample({})), &pictures, link, nullptr, false, title),
                  platform::Error);
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace krv::test {
 namespace {
@@ -58,6 +61,19 @@ std::string ScratchTempDir::StorePath() const {
         path += '\\';
     }
     return path;
+}
+
+std::map<std::string, std::string> ScratchTempDir::Content() const {
+    std::map<std::string, std::string> content;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+        std::string bytes;
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        content[entry.path().lexically_relative(path_).generic_string()] = std::move(bytes);
+    }
+    return content;
 }
 
 void ScratchTempDir::SetTempVariables(const std::string& value) {

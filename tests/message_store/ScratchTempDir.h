@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ class ScratchTempDir {
     const std::filesystem::path& path() const { return path_; }
     // The folder as a store path with a trailing backslash, as GetTempDir gives it.
     std::string StorePath() const;
+
+    // Everything in the folder, subfolders included: each entry's path relative to the folder
+    // ("/" between names) with its bytes (empty for a folder). Two snapshots compare equal when
+    // nothing was created, removed or rewritten with other bytes in between.
+    std::map<std::string, std::string> Content() const;
 
     // Points the temporary-path variables at another folder until the scratch folder ends.
     static void SetTempVariables(const std::string& value);
