@@ -66,12 +66,18 @@ void ListCategoryMessages(const std::string& historyDir, const std::string& cate
                           const std::function<void(const HistoryEntry&)>& onEntry) {
     platform::FindFiles(historyDir + categoryNumber + "=*.msg",
                         [&](const platform::FoundEntry& found) {
-                            HistoryEntry entry{found.name, MessageDateCaption(found.name), {}};
+                            HistoryEntry entry{found.name, MessageDateCaption(found.name), {}, {}};
                             // The current link belongs to the preview: a listing reads each link
                             // only to drop it.
                             std::string link;
-                            LoadMessage(MessagePath(historyDir, found.name), nullptr, link, nullptr,
-                                        true, entry.title);
+                            try {
+                                LoadMessage(MessagePath(historyDir, found.name), nullptr, link,
+                                            nullptr, true, entry.title);
+                            } catch (const platform::Error& error) {
+                                // Title mode writes nothing, so the store's errors here are the
+                                // reader's refusals of this one file.
+                                entry.readError = error.what();
+                            }
                             onEntry(entry);
                         });
 }

@@ -31,13 +31,18 @@ struct HistoryEntry {
     std::string fileName;  // bare name
     std::string dateCaption;
     std::string title;  // empty when the entry cannot be read as a message file
+    // Why the reader refused the message file (damaged, or held by another program); empty when
+    // it was read, or is no file.
+    std::string readError;
 };
 
 // Hands over the messages of one category ("<categoryNumber>=*.msg", letter case ignored) in
 // the order of the folder search, each once the previous one's handler has returned. A matching
-// folder, or a file gone since the search found it, comes with an empty title. An error while a
-// message is read ends the listing and reaches the caller; entries handed over stay handed over.
-// A missing history folder lists nothing.
+// folder, or a file gone since the search found it, comes with an empty title. A message file
+// that the reader refuses comes with an empty title and the reader's error, and the listing goes
+// on: one damaged file does not hide the rest of its category. Any other error ends the listing
+// and reaches the caller; entries handed over stay handed over. A missing history folder lists
+// nothing.
 void ListCategoryMessages(const std::string& historyDir, const std::string& categoryNumber,
                           const std::function<void(const HistoryEntry&)>& onEntry);
 

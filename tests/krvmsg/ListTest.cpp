@@ -106,17 +106,25 @@ TEST_F(KrvmsgList, MissingHistoryFolderPrintsNothing) {
     EXPECT_FALSE(fs::exists(root_ / "absent"));
 }
 
-TEST_F(KrvmsgList, BrokenMessageFailsWithoutListing) {
-    WriteMessage("5=xyz20050601123045.msg", "good");
+// A damaged message is listed in its place with an empty title, as the window lists it; its
+// name and the reader's error follow on standard error, and the status tells that one was missing.
+TEST_F(KrvmsgList, DamagedMessageIsListedAndReportedOnStandardError) {
+    WriteMessage("5=xyz20050601123045.msg", "first");
     std::string broken = krv::PackMessage({"http://x/", "<title>cut</title>", {}});
-    broken.resize(broken.size() - 3);
+    broken.resize(broken.size() - 3);  // the page record now claims bytes beyond the end
     std::ofstream(root_ / "history" / "5=xyz20060601123045.msg", std::ios::binary) << broken;
+    WriteMessage("5=xyz20070601123045.msg", "third");
 
     const Result result = List({History(), "5"});
 
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "krvmsg: Stream read error\n");
+    EXPECT_EQ(result.out, CaptionUtf8("2007", "06", "01", "12", "30", "45") +
+                              "\tthird\t5=xyz20070601123045.msg\n" +
+                              CaptionUtf8("2006", "06", "01", "12", "30", "45") +
+                              "\t\t5=xyz20060601123045.msg\n" +
+                              CaptionUtf8("2005", "06", "01", "12", "30", "45") +
+                              "\tfirst\t5=xyz20050601123045.msg\n");
+    EXPECT_EQ(result.err, "krvmsg: 5=xyz20060601123045.msg: Stream read error\n");
 }
 
 class KrvmsgListUsage : public KrvmsgList,

@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "message_store/MessageRecords.h"
 #include "message_store/MessageWriter.h"
+#include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
+#include "tests/message_store/RawRecords.h"
+#include "tests/message_store/ScratchTempDir.h"
 
 #ifdef _WIN32
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #endif
 
@@ -116,6 +121,15 @@ class HistoryFolder : public ::testing::Test {
                              const std::string& title, const std::string& link = "http://x/") {
         platform::WriteWholeFile(krv::MessagePath(historyDir, name),
                                  krv::PackMessage({link, PageWithTitle(title), {}}));
+    }
+
+    // A message file whose (unscrambled) content the writer would never produce.
+    static void WriteRawMessage(const std::string& historyDir, const std::string& name,
+                                std::string content) {
+        krv::MessageKey key;
+        krv::BuildMessageKey(key);
+        krv::ScrambleContent(key, content);
+        platform::WriteWholeFile(krv::MessagePath(historyDir, name), content);
     }
 
     static Listed List(const std::string& historyDir, const std::string& category) {
@@ -287,6 +301,7 @@ TEST_F(HistoryFolder, MatchingFolderIsAnEntryWithEmptyTitle) {
     EXPECT_EQ(listed.entries[0].fileName, "2=xyz20050601123045.msg");
     EXPECT_EQ(listed.entries[0].dateCaption, kJune);
     EXPECT_EQ(listed.entries[0].title, "");
+    EXPECT_EQ(listed.entries[0].readError, "");
 }
 
 TEST_F(HistoryFolder, MissingHistoryFolderListsNothing) {
@@ -333,33 +348,19 @@ TEST_F(HistoryFolder, FileGoneSinceTheSearchGivesEmptyTitleAndListingGoesOn) {
     EXPECT_EQ(listed.entries[0].title, "present");
     for (std::size_t i = 1; i < listed.entries.size(); ++i) {
         EXPECT_EQ(listed.entries[i].title, "") << listed.entries[i].fileName;
+        EXPECT_EQ(listed.entries[i].readError, "") << listed.entries[i].fileName;
         EXPECT_EQ(listed.entries[i].dateCaption,
                   krv::MessageDateCaption(listed.entries[i].fileName));
     }
 }
 
-enum class Failure { BrokenMessage, HandlerRaises };
-
-void PrintTo(Failure failure, std::ostream* out) {
-    *out << (failure == Failure::BrokenMessage ? "broken message" : "handler raises");
-}
-
-class HistoryFolderFailure : public HistoryFolder, public ::testing::WithParamInterface<Failure> {};
-
-// An error part-way reaches the caller, the entries before it stay handed over, and the folder
-// search is released: no descriptor stays open and the folder can be removed.
-TEST_P(HistoryFolderFailure, ErrorPartWayReleasesTheSearch) {
+// A handler's error part-way reaches the caller, the entries before it stay handed over, and
+// the folder search is released: no descriptor stays open and the folder can be removed.
+TEST_F(HistoryFolder, HandlerErrorPartWayReleasesTheSearch) {
     const std::string dir = MakeHistoryDir();
     for (const char* name : {"7=xyz20050601123045.msg", "7=xyz20060601123045.msg",
                              "7=xyz20070601123045.msg", "7=xyz20080601123045.msg"}) {
         WriteMessage(dir, name, "good");
-    }
-    const std::string broken = "7=xyz20090601123045.msg";
-    if (GetParam() == Failure::BrokenMessage) {
-        // The page record claims more bytes than the file holds.
-        std::string bytes = krv::PackMessage({"http://x/", PageWithTitle("cut"), {}});
-        bytes.resize(bytes.size() - 5);
-        platform::WriteWholeFile(krv::MessagePath(dir, broken), bytes);
     }
 
 #ifndef _WIN32
@@ -370,7 +371,7 @@ TEST_P(HistoryFolderFailure, ErrorPartWayReleasesTheSearch) {
     try {
         krv::ListCategoryMessages(dir, "7", [&](const krv::HistoryEntry& entry) {
             listed.entries.push_back(entry);
-            if (GetParam() == Failure::HandlerRaises && listed.entries.size() == 3) {
+            if (listed.entries.size() == 3) {
                 throw platform::Error("handler failed");
             }
         });
@@ -378,14 +379,9 @@ TEST_P(HistoryFolderFailure, ErrorPartWayReleasesTheSearch) {
         error = e.what();
     }
 
-    if (GetParam() == Failure::HandlerRaises) {
-        EXPECT_EQ(error, "handler failed");
-        EXPECT_EQ(listed.entries.size(), 3u);
-    } else {
-        EXPECT_EQ(error, "Stream read error");
-    }
+    EXPECT_EQ(error, "handler failed");
+    EXPECT_EQ(listed.entries.size(), 3u);
     for (const auto& entry : listed.entries) {
-        EXPECT_NE(entry.fileName, broken);
         EXPECT_EQ(entry.title, "good");
     }
 #ifndef _WIN32
@@ -397,7 +393,139 @@ TEST_P(HistoryFolderFailure, ErrorPartWayReleasesTheSearch) {
     EXPECT_FALSE(fs::exists(root_));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, HistoryFolderFailure,
-                         ::testing::Values(Failure::BrokenMessage, Failure::HandlerRaises));
+struct DamageCase {
+    const char* name;
+    std::string content;  // unscrambled
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HistoryFolderDamaged : public HistoryFolder,
+                             public ::testing::WithParamInterface<DamageCase> {};
+
+const std::vector<std::string> kCategorySeven{"7=xyz20050601123045.msg", "7=xyz20060601123045.msg",
+                                              "7=xyz20070601123045.msg", "7=xyz20080601123045.msg",
+                                              "7=xyz20090601123045.msg"};
+
+// A damaged message in the middle of its category is handed over with its date caption, an
+// empty title and the reader's error; every other message of the category comes with its title,
+// and the search is released at the end all the same.
+TEST_P(HistoryFolderDamaged, IsListedWithItsErrorAndTheListingGoesOn) {
+    const std::string dir = MakeHistoryDir();
+    const std::string& damaged = kCategorySeven[2];
+    for (const auto& name : kCategorySeven) {
+        if (name == damaged) {
+            WriteRawMessage(dir, name, GetParam().content);
+        } else {
+            WriteMessage(dir, name, "good " + name);
+        }
+    }
+
+#ifndef _WIN32
+    const std::size_t descriptorsBefore = OpenDescriptorCount();
+#endif
+    Listed listed;
+    ASSERT_NO_THROW(listed = List(dir, "7"));
+
+    ASSERT_EQ(listed.Names(), kCategorySeven);
+    for (const auto& entry : listed.entries) {
+        EXPECT_EQ(entry.dateCaption, krv::MessageDateCaption(entry.fileName));
+        if (entry.fileName == damaged) {
+            EXPECT_EQ(entry.title, "");
+            EXPECT_EQ(entry.readError, "Stream read error");
+        } else {
+            EXPECT_EQ(entry.title, "good " + entry.fileName);
+            EXPECT_EQ(entry.readError, "") << entry.fileName;
+        }
+    }
+#ifndef _WIN32
+    EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+#endif
+    std::error_code removeError;
+    fs::remove_all(root_, removeError);
+    EXPECT_FALSE(removeError) << removeError.message();
+}
+
+using krv::test::Le32;
+const std::string kLink = "http://x/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, HistoryFolderDamaged,
+    ::testing::Values(
+        DamageCase{"PageBeyondEnd", Le32(9) + kLink + Le32(1000) + PageWithTitle("cut")},
+        DamageCase{"NegativePage", Le32(9) + kLink + Le32(-1) + PageWithTitle("hidden")},
+        DamageCase{"PageLengthCutShort", Le32(9) + kLink + std::string("\x05\x00", 2)},
+        DamageCase{"LinkBeyondEnd", Le32(1000) + kLink}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The temporary directory belongs to the preview: a listing creates nothing there and leaves a
+// page set that the browser may still be loading as it was, whatever the messages hold.
+TEST_F(HistoryFolder, ListingLeavesTheTemporaryDirectoryAsItWas) {
+    const std::string dir = MakeHistoryDir();
+    WriteMessage(dir, "3=xyz20050601123045.msg", "one");
+    platform::WriteWholeFile(
+        krv::MessagePath(dir, "3=xyz20060601123045.msg"),
+        krv::PackMessage({"http://two/", PageWithTitle("two"), {"picture 1", "picture 2"}}));
+    WriteRawMessage(dir, "3=xyz20070601123045.msg", Le32(9) + kLink + Le32(-1));
+    krv::test::ScratchTempDir temp;
+
+    const Listed fromEmpty = List(dir, "3");
+    EXPECT_EQ(fromEmpty.entries.size(), 3u);
+    EXPECT_TRUE(temp.Content().empty());
+
+    platform::WriteWholeFile(temp.StorePath() + krv::kPageFileName, std::string("the preview"));
+    platform::WriteWholeFile(temp.StorePath() + krv::kBackgroundFileName, std::string("GIF89a"));
+    platform::WriteWholeFile(temp.StorePath() + krv::PictureFileName(1), std::string("jpeg"));
+    const auto before = temp.Content();
+    ASSERT_EQ(before.size(), 3u);
+
+    const Listed withPageSet = List(dir, "3");
+    EXPECT_EQ(withPageSet.entries.size(), 3u);
+    EXPECT_EQ(temp.Content(), before);
+}
+
+#ifdef _WIN32
+// A message file that another program holds open without sharing cannot be opened for reading:
+// it is handed over with its caption, an empty title and the reason naming its path, and the
+// rest of the category with their titles. Once let go it lists as usual.
+TEST_F(HistoryFolder, MessageHeldOpenWithoutSharingIsListedWithTheReason) {
+    const std::string dir = MakeHistoryDir();
+    const std::vector<std::string> names{"2=xyz20050601123045.msg", "2=xyz20060601123045.msg",
+                                         "2=xyz20070601123045.msg"};
+    for (const auto& name : names) {
+        WriteMessage(dir, name, "title " + name);
+    }
+    const std::string& held = names[1];
+    const std::string heldPath = krv::MessagePath(dir, held);
+    platform::win32::UniqueFileHandle holder(::CreateFileW(platform::win32::Widen(heldPath).c_str(),
+                                                           GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder) << "CreateFileW failed: " << ::GetLastError();
+
+    const Listed listed = List(dir, "2");
+
+    ASSERT_EQ(listed.Names(), names);
+    const std::string expected = "Cannot open file \"" + heldPath + "\". ";
+    for (const auto& entry : listed.entries) {
+        EXPECT_EQ(entry.dateCaption, krv::MessageDateCaption(entry.fileName));
+        if (entry.fileName == held) {
+            EXPECT_EQ(entry.title, "");
+            EXPECT_EQ(entry.readError.substr(0, expected.size()), expected) << entry.readError;
+            EXPECT_GT(entry.readError.size(), expected.size()) << "no system reason";
+        } else {
+            EXPECT_EQ(entry.title, "title " + entry.fileName);
+            EXPECT_EQ(entry.readError, "") << entry.fileName;
+        }
+    }
+
+    holder.Reset();
+    for (const auto& entry : List(dir, "2").entries) {
+        EXPECT_EQ(entry.title, "title " + entry.fileName);
+        EXPECT_EQ(entry.readError, "") << entry.fileName;
+    }
+}
+#endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The subcommands of krvmsg. Each takes the arguments after its own name, prints to standard
 // output (UTF-8) and returns the exit status; it raises UsageError for wrong arguments and lets
-// the store's errors through, which main reports as "krvmsg: <message>" with status 1.
+// the store's errors through, which main reports as "krvmsg: <message>" with status 1. list
+// reports each message it could not read itself ("krvmsg: <name>: <message>") and returns 1.
 #pragma once
 
 #include <stdexcept>
@@ -10,7 +11,7 @@
 namespace krvmsg {
 
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

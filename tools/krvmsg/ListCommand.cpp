@@ -38,7 +38,16 @@ int RunList(const Arguments& args) {
     for (const auto& entry : entries) {
         PrintLine(entry.dateCaption + "\t" + entry.title + "\t" + entry.fileName);
     }
-    return 0;
+    // A message that could not be read is listed all the same, as the window lists it; the
+    // reason follows on standard error and the status says that something was missing.
+    int status = 0;
+    for (const auto& entry : entries) {
+        if (!entry.readError.empty()) {
+            PrintError(entry.fileName + ": " + entry.readError);
+            status = 1;
+        }
+    }
+    return status;
 }
 
 }  // namespace krvmsg

@@ -11,6 +11,10 @@ void PrintLine(std::string_view gbk) {
     std::cout << platform::GbkToUtf8(gbk) << '\n';
 }
 
+void PrintError(std::string_view gbk) {
+    std::cerr << "krvmsg: " << platform::GbkToUtf8(gbk) << '\n';
+}
+
 std::string JoinPath(const std::string& folder, std::string_view name) {
 #ifdef _WIN32
     constexpr char kSeparator = '\\';

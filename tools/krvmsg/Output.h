@@ -9,6 +9,9 @@ namespace krvmsg {
 // Writes one line of GBK text to standard output as UTF-8.
 void PrintLine(std::string_view gbk);
 
+// Writes "krvmsg: " and one line of GBK text to standard error as UTF-8.
+void PrintError(std::string_view gbk);
+
 // A file inside a folder given on the command line, in the system's own spelling.
 std::string JoinPath(const std::string& folder, std::string_view name);
 

@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "tools/krvmsg/Commands.h"
+#include "tools/krvmsg/Output.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
         std::cerr << "krvmsg: " << error.what() << '\n' << kUsage;
         return 2;
     } catch (const platform::Error& error) {
-        std::cerr << "krvmsg: " << platform::GbkToUtf8(error.what()) << '\n';
+        krvmsg::PrintError(error.what());
         return 1;
     } catch (const std::exception& error) {
         std::cerr << "krvmsg: " << error.what() << '\n';
