@@ -1,6 +1,7 @@
 #include "ui/WebBrowser.h"
 
 #include <exdispid.h>
+#include <mshtmdid.h>
 
 #include <climits>
 #include <memory>
@@ -13,6 +14,12 @@ struct BstrFree {
     void operator()(BSTR text) const noexcept { SysFreeString(text); }
 };
 using Bstr = std::unique_ptr<OLECHAR, BstrFree>;
+
+// What a page may load and run: its pictures (the background included) and styles load; no
+// script, ActiveX control, Java applet or behaviour runs or is downloaded.
+constexpr LONG kDownloadControl = DLCTL_DLIMAGES | DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA |
+                                  DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS |
+                                  DLCTL_NO_BEHAVIORS;
 
 }  // namespace
 
@@ -149,8 +156,12 @@ class WebBrowser::Site final : public IOleClientSite,
     HRESULT STDMETHODCALLTYPE EnableModeless(WINBOOL) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
-    // IDispatch: the DWebBrowserEvents2 sink. The control also asks its client site for ambient
-    // properties through this interface; none is offered, so it keeps its defaults.
+    // IDispatch: the DWebBrowserEvents2 sink, and the client site's ambient properties, which the
+    // control reads through this interface as property gets. Message pages come from outside and
+    // are shown from local files, where the control would run their scripts with the local
+    // machine's rights: the one property answered is the download control
+    // (DISPID_AMBIENT_DLCONTROL, kDownloadControl), so that pages load pictures and styles and
+    // run no active content. Every other member is unknown; the control keeps its defaults.
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (count == nullptr) {
             return E_POINTER;
@@ -167,8 +178,11 @@ class WebBrowser::Site final : public IOleClientSite,
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS*,
+                                     VARIANT* result, EXCEPINFO*, UINT*) override {
+        if (member == DISPID_AMBIENT_DLCONTROL) {
+            return GetDownloadControl(flags, result);
+        }
         if (member != DISPID_DOCUMENTCOMPLETE) {
             return DISP_E_MEMBERNOTFOUND;
         }
@@ -181,6 +195,20 @@ class WebBrowser::Site final : public IOleClientSite,
   private:
     ~Site() = default;
     friend std::default_delete<Site>;
+
+    // The ambient property is read-only: only a property get with somewhere to put the value.
+    static HRESULT GetDownloadControl(WORD flags, VARIANT* result) noexcept {
+        if ((flags & DISPATCH_PROPERTYGET) == 0) {
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        if (result == nullptr) {
+            return E_POINTER;
+        }
+        VariantInit(result);
+        result->vt = VT_I4;
+        result->lVal = kDownloadControl;
+        return S_OK;
+    }
 
     ULONG references_ = 1;
     WebBrowser* host_;
@@ -322,6 +350,10 @@ bool WebBrowser::TranslateAccelerator(MSG& message) {
 
 IDispatch* WebBrowser::EventSink() const noexcept {
     return site_->Sink();
+}
+
+IUnknown* WebBrowser::Control() const noexcept {
+    return browser_.Get();
 }
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 // The system's web browser control (CLSID_WebBrowser) hosted in a child area of a window: one
 // site object serves as its client site, in-place site and frame and as the sink of its
-// DWebBrowserEvents2, and the host tears the control down in OLE order when it goes.
+// DWebBrowserEvents2, and the host tears the control down in OLE order when it goes. Pages load
+// their pictures and styles but run no script or active content (see the site's ambient
+// download-control property).
 #pragma once
 
 #include <windows.h>
@@ -63,6 +65,9 @@ class WebBrowser {
 
     // The sink that the control's events arrive at, as the control sees it.
     IDispatch* EventSink() const noexcept;
+    // The hosted control itself (borrowed, not AddRef'ed), for asking it through its own OLE
+    // interfaces what it holds, such as its client site.
+    IUnknown* Control() const noexcept;
 
   private:
     class Site;

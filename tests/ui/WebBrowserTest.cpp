@@ -8,6 +8,9 @@
 
 #include <exdispid.h>
 #include <gtest/gtest.h>
+#include <idispids.h>
+#include <mshtmdid.h>
+#include <olectl.h>
 
 #include <fstream>
 #include <optional>
@@ -47,6 +50,14 @@ HRESULT Notify(IDispatch* sink, DISPID member) {
                                   &parameters, nullptr, nullptr, nullptr);
     VariantClear(&url);
     return result;
+}
+
+// Reads the download-control ambient property the way the page's engine does: a property get
+// without arguments.
+HRESULT GetDownloadControl(IDispatch* site, WORD flags, VARIANT* result) {
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    return site->Invoke(DISPID_AMBIENT_DLCONTROL, IID_NULL, LOCALE_USER_DEFAULT, flags, &none,
+                        result, nullptr, nullptr);
 }
 
 // Lets the control do what it has queued, as the program's message loop would.
@@ -219,6 +230,65 @@ TEST_F(WebBrowser, HandlerErrorGoesToTheApplicationsReportNotIntoTheControl) {
     EXPECT_EQ(Notify(Browser().EventSink(), DISPID_DOCUMENTCOMPLETE), S_OK);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(shown, L"Cannot open file \"x\".");
+}
+
+// The client site that the control holds, as the control sees it, asked for the interface
+// through which the control reads its ambient properties. Empty when any step fails.
+ui::ComPtr<IDispatch> AmbientProperties(ui::WebBrowser& browser) {
+    ui::ComPtr<IOleObject> control;
+    ui::ComPtr<IOleClientSite> site;
+    ui::ComPtr<IDispatch> ambient;
+    if (browser.Control() == nullptr ||
+        FAILED(browser.Control()->QueryInterface(IID_PPV_ARGS(control.Put()))) ||
+        FAILED(control->GetClientSite(site.Put())) || !site || FAILED(site.As(ambient))) {
+        ambient.Reset();
+    }
+    return ambient;
+}
+
+TEST_F(WebBrowser, ClientSiteAllowsPicturesAndStylesButNoActiveContent) {
+    const ui::ComPtr<IDispatch> ambient = AmbientProperties(Browser());
+    ASSERT_TRUE(ambient);
+
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(GetDownloadControl(ambient.Get(), DISPATCH_PROPERTYGET, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_I4);
+    EXPECT_EQ(result.lVal, DLCTL_DLIMAGES | DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA |
+                               DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS |
+                               DLCTL_NO_BEHAVIORS);
+    VariantClear(&result);
+}
+
+// The property is read-only and is answered only where the value can go.
+TEST_F(WebBrowser, DownloadControlIsAnsweredOnlyToAPropertyGetWithAResult) {
+    const ui::ComPtr<IDispatch> ambient = AmbientProperties(Browser());
+    ASSERT_TRUE(ambient);
+    VARIANT result;
+    VariantInit(&result);
+
+    EXPECT_TRUE(FAILED(GetDownloadControl(ambient.Get(), DISPATCH_PROPERTYGET, nullptr)));
+    EXPECT_EQ(GetDownloadControl(ambient.Get(), DISPATCH_PROPERTYPUT, &result),
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+    EXPECT_EQ(GetDownloadControl(ambient.Get(), DISPATCH_METHOD, &result), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(result.vt, VT_EMPTY);
+}
+
+TEST_F(WebBrowser, OtherAmbientPropertiesKeepTheControlsDefaults) {
+    const ui::ComPtr<IDispatch> ambient = AmbientProperties(Browser());
+    ASSERT_TRUE(ambient);
+    for (const DISPID member : {DISPID_AMBIENT_USERAGENT, DISPID_AMBIENT_SILENT,
+                                DISPID_AMBIENT_OFFLINEIFNOTCONNECTED, DISPID_AMBIENT_USERMODE}) {
+        VARIANT result;
+        VariantInit(&result);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        EXPECT_EQ(ambient->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                                  &none, &result, nullptr, nullptr),
+                  DISP_E_MEMBERNOTFOUND)
+            << member;
+        EXPECT_EQ(result.vt, VT_EMPTY) << member;
+    }
 }
 
 TEST_F(WebBrowser, DestroyingTheHostReleasesTheControl) {
