@@ -3,12 +3,19 @@
 #include "message_store/Categories.h"
 #include "message_store/CommonUtils.h"
 #include "message_store/Gbk.h"
+#include "message_store/HistoryFolder.h"
+#include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "platform/win32/WideText.h"
 #include "resource.h"
+#include "ui/Application.h"
 #include "ui/Dpi.h"
+#include "ui/Error.h"
 #include "ui/Handle.h"
+#include "ui/WaitCursor.h"
 
+#include <any>
+#include <optional>
 #include <string_view>
 
 std::string AppDir;
@@ -32,6 +39,26 @@ constexpr char kViewCaption[] = "\xb2\xe9\xbf\xb4(&V)";
 constexpr char kDeleteCaption[] = "\xc9\xbe\xb3\xfd\xd0\xc5\xcf\xa2(&D)";
 // 删除所有信息(&A)
 constexpr char kDeleteAllCaption[] = "\xc9\xbe\xb3\xfd\xcb\xf9\xd3\xd0\xd0\xc5\xcf\xa2(&A)";
+// 连接地址：
+constexpr char kLinkLabel[] = "\xc1\xac\xbd\xd3\xb5\xd8\xd6\xb7\xa3\xba";
+// 信息
+constexpr char kInformationCaption[] = "\xd0\xc5\xcf\xa2";
+// 询问
+constexpr char kQuestionCaption[] = "\xd1\xaf\xce\xca";
+// 请选择你要删除的信息。
+constexpr char kChooseToDelete[] =
+    "\xc7\xeb\xd1\xa1\xd4\xf1\xc4\xe3\xd2\xaa\xc9\xbe\xb3\xfd\xb5\xc4\xd0\xc5\xcf\xa2\xa1\xa3";
+// 确定要删除所有信息吗？
+constexpr char kConfirmDeleteAll[] =
+    "\xc8\xb7\xb6\xa8\xd2\xaa\xc9\xbe\xb3\xfd\xcb\xf9\xd3\xd0\xd0\xc5\xcf\xa2\xc2\xf0\xa3\xbf";
+// 部分信息无法删除。
+constexpr char kSomeNotDeleted[] =
+    "\xb2\xbf\xb7\xd6\xd0\xc5\xcf\xa2\xce\xde\xb7\xa8\xc9\xbe\xb3\xfd\xa1\xa3";
+// The two characters that column widths are measured with: an ASCII letter and 杜.
+constexpr wchar_t kAsciiSample[] = L"A";
+constexpr wchar_t kChineseSample[] = L"\u675C";
+// Room for the date caption beyond its own bytes, in Chinese characters.
+constexpr int kDateColumnSpare = 3;
 
 // The layout at 96 dots per inch; every figure is scaled for the screen.
 constexpr int kClientWidth = 688;
@@ -66,6 +93,15 @@ void Place(ui::Control& control, ui::Align align, const ui::Bounds& bounds) {
     control.SetBounds(Scaled(bounds));
 }
 
+// The program's modal message box, owned by the main window; texts are GBK.
+int ShowBox(const char* text, const char* caption, UINT flags) {
+    return ui::Application::Current()->ShowMessageBox(Widen(text), Widen(caption), flags);
+}
+
+int ByteLength(std::string_view gbk) {
+    return static_cast<int>(gbk.size());
+}
+
 }  // namespace
 
 Tfrm_ViewHistory::Tfrm_ViewHistory()
@@ -97,6 +133,7 @@ void Tfrm_ViewHistory::CreateControls() {
     Place(tv_History, ui::Align::Left, kTreeBounds);
     tv_History.Create(*this);
     CreateCategoryTree();
+    tv_History.onClick = [this] { tv_HistoryClick(); };
 
     Place(pnl_Client, ui::Align::Client, kClientBounds);
     pnl_Client.Create(*this);
@@ -105,6 +142,7 @@ void Tfrm_ViewHistory::CreateControls() {
     lv_History.Create(pnl_Client);
     lv_History.AddColumn(Widen(kDateColumn), Scale(kDateColumnWidth));
     lv_History.AddColumn(Widen(kTitleColumn), Scale(kTitleColumnWidth));
+    lv_History.onClick = [this] { lv_HistoryClick(); };
 
     Place(pnl_Bottom, ui::Align::Bottom, kBottomBounds);
     pnl_Bottom.SetBevel(ui::Bevel::Lowered);
@@ -113,6 +151,7 @@ void Tfrm_ViewHistory::CreateControls() {
     const ui::Bounds browser = Scaled(kBrowserBounds);
     wb_Info = std::make_unique<PreviewBrowser>(pnl_Bottom.Handle(), browser.left, browser.top,
                                                browser.width, browser.height);
+    wb_Info->onDocumentComplete = [this] { wb_InfoDocumentComplete(); };
 
     Place(ToolBar1, ui::Align::Bottom, kToolBarBounds);
     ToolBar1.Create(pnl_Client);
@@ -141,6 +180,9 @@ void Tfrm_ViewHistory::CreateToolBar() {
     ToolButton1 = &ToolBar1.AddSeparator(Scale(kSeparatorWidth));
     tb_DelInfo = &ToolBar1.AddButton(Widen(kDeleteCaption));
     tb_DelAll = &ToolBar1.AddButton(Widen(kDeleteAllCaption));
+    tb_View->onClick = [this] { tb_ViewClick(); };
+    tb_DelInfo->onClick = [this] { tb_DelInfoClick(); };
+    tb_DelAll->onClick = [this] { tb_DelAllClick(); };
 }
 
 void Tfrm_ViewHistory::FormCreate() {
@@ -201,4 +243,142 @@ void Tfrm_ViewHistory::NumberCategories() {
         [this](std::size_t index, int number) {
             tv_History.SetData(tv_History.NodeAt(static_cast<int>(index)), number);
         });
+}
+
+void Tfrm_ViewHistory::tv_HistoryClick() {
+    const ui::TreeNode node = tv_History.Selected();
+    if (node == nullptr || tv_History.HasChildren(node)) {
+        return;
+    }
+    const std::optional<std::int32_t> number = tv_History.Data(node);
+    if (!number) {
+        return;
+    }
+    // A large category takes seconds, and the window cannot repaint meanwhile.
+    const ui::WaitCursor wait;
+    LoadHistoryList(std::to_string(*number));
+    lv_History.Sort([this](const std::any& first, const std::any& second) {
+        int compare = 0;
+        lv_HistoryCompare(std::any_cast<const HistoryItem&>(first),
+                          std::any_cast<const HistoryItem&>(second), compare);
+        return compare;
+    });
+}
+
+void Tfrm_ViewHistory::LoadHistoryList(const std::string& categoryNumber) {
+    const ui::ListView::UpdateScope update(lv_History);
+    lv_History.Clear();
+    // Measured once per listing: every item is fitted with the same font.
+    const CharWidths widths = MeasureCharWidths();
+    krv::ListCategoryMessages(
+        krv::HistoryDir(AppDir), categoryNumber, [&](const krv::HistoryEntry& entry) {
+            const int item = lv_History.AddItem(Widen(entry.dateCaption));
+            lv_History.SetSubItemText(item, 1, Widen(entry.title));
+            lv_History.SetItemData(item, HistoryItem{entry.fileName, entry.dateCaption});
+            FitColumns(widths, entry.dateCaption, entry.title);
+        });
+}
+
+Tfrm_ViewHistory::CharWidths Tfrm_ViewHistory::MeasureCharWidths() const {
+    // The list draws with the form's font, which it inherited.
+    return {lv_History.TextWidth(kAsciiSample, lv_History.Font()),
+            lv_History.TextWidth(kChineseSample, lv_History.Font())};
+}
+
+void Tfrm_ViewHistory::FitColumns(const CharWidths& widths, std::string_view dateCaption,
+                                  std::string_view title) {
+    // A Chinese character is two bytes of GBK, so byte counts stand in for character widths.
+    const int dateWidth =
+        widths.ascii * ByteLength(dateCaption) + kDateColumnSpare * widths.chinese;
+    const int titleWidth = ByteLength(title) * widths.chinese;
+    if (lv_History.ColumnWidth(0) < dateWidth) {
+        lv_History.SetColumnWidth(0, dateWidth);
+    }
+    if (lv_History.ColumnWidth(1) < titleWidth) {
+        lv_History.SetColumnWidth(1, titleWidth);
+    }
+}
+
+void Tfrm_ViewHistory::lv_HistoryCompare(const HistoryItem& first, const HistoryItem& second,
+                                         int& compare) {
+    compare = krv::CompareDateCaptions(first.dateCaption, second.dateCaption);
+}
+
+const HistoryItem& Tfrm_ViewHistory::ItemAt(int index) const {
+    const HistoryItem* item = lv_History.ItemData<HistoryItem>(index);
+    if (item == nullptr) {
+        throw ui::Error("The list item " + std::to_string(index) + " names no message");
+    }
+    return *item;
+}
+
+void Tfrm_ViewHistory::lv_HistoryClick() {
+    const std::optional<int> first = lv_History.FirstSelected();
+    if (!first) {
+        return;
+    }
+    // The page set is about to be replaced: the browser must not go on reading the old one.
+    wb_Info->Stop();
+    std::string unusedTitle;
+    krv::LoadMessage(krv::MessagePath(krv::HistoryDir(AppDir), ItemAt(*first).fileName),
+                     PictureFiles.get(), CurrentLink, wb_Info.get(), false, unusedTitle);
+    pnl_Status.SetText(Widen(kLinkLabel + CurrentLink));
+}
+
+void Tfrm_ViewHistory::wb_InfoDocumentComplete() {
+    // The browser has read the page set: nothing of it is needed any more. Files already gone
+    // or still held are passed over.
+    const std::string directory = krv::GetTempDir();
+    platform::DeleteFile(directory + krv::kPageFileName);
+    platform::DeleteFile(directory + krv::kBackgroundFileName);
+    if (PictureFiles != nullptr) {
+        for (const std::string& picture : *PictureFiles) {
+            platform::DeleteFile(picture);
+        }
+    }
+}
+
+void Tfrm_ViewHistory::tb_ViewClick() {
+    // The link is the previewed message's; before any preview there is none to open.
+    if (!lv_History.FirstSelected() || CurrentLink.empty()) {
+        return;
+    }
+    krv::ShellOpen(CurrentLink);
+}
+
+void Tfrm_ViewHistory::tb_DelInfoClick() {
+    if (!lv_History.FirstSelected()) {
+        ShowBox(kChooseToDelete, kInformationCaption, MB_ICONERROR);
+        return;
+    }
+    DeleteMessages(true);
+}
+
+void Tfrm_ViewHistory::tb_DelAllClick() {
+    if (ShowBox(kConfirmDeleteAll, kQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+        return;
+    }
+    DeleteMessages(false);
+}
+
+void Tfrm_ViewHistory::DeleteMessages(bool selectedOnly) {
+    const std::string historyDir = krv::HistoryDir(AppDir);
+    const int count = lv_History.ItemCount();
+    std::vector<bool> deleted(static_cast<std::size_t>(count), false);
+    bool anyLeft = false;
+    // Every file is tried before the list changes, so a failure never stops the rest.
+    for (int index = 0; index < count; ++index) {
+        if (selectedOnly && !lv_History.IsSelected(index)) {
+            continue;
+        }
+        const bool gone = krv::DeleteMessageFile(historyDir, ItemAt(index).fileName);
+        deleted[static_cast<std::size_t>(index)] = gone;
+        lv_History.SetSelected(index, !gone);
+        anyLeft = anyLeft || !gone;
+    }
+    lv_History.RemoveItems(
+        [&deleted](int index) { return deleted[static_cast<std::size_t>(index)]; });
+    if (anyLeft) {
+        ShowBox(kSomeNotDeleted, kInformationCaption, MB_ICONERROR);
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The executable's directory with exactly one trailing backslash; set when the window is made.
@@ -28,6 +29,13 @@ inline constexpr wchar_t kWindowClassName[] = L"KRV_HISTORY";
 // 《KorvanWisplet》信息管理器
 inline constexpr char kApplicationTitle[] =
     "\xa1\xb6KorvanWisplet\xa1\xb7\xd0\xc5\xcf\xa2\xb9\xdc\xc0\xed\xc6\xf7";
+
+// What each item of the history list keeps for its whole life: the bare name of its message
+// file, and the date caption (GBK) that the list is sorted by.
+struct HistoryItem {
+    std::string fileName;
+    std::string dateCaption;
+};
 
 class Tfrm_ViewHistory : public ui::Form {
   public:
@@ -47,20 +55,43 @@ class Tfrm_ViewHistory : public ui::Form {
     ui::ToolButton* tb_DelAll = nullptr;
     ui::ToolButton* ToolButton1 = nullptr;
 
+    void tv_HistoryClick();
     void FormCreate();
     void FormShow();
     void FormResize();
+    void lv_HistoryClick();
     void FormDestroy();
+    void wb_InfoDocumentComplete();
     void ApplicationEvents1Message(MSG& message, bool& handled);
+    void tb_ViewClick();
+    void tb_DelInfoClick();
+    void tb_DelAllClick();
+    // Newest first: negative when first goes before second.
+    void lv_HistoryCompare(const HistoryItem& first, const HistoryItem& second, int& compare);
 
     // Gives every leaf of the category tree its category number.
     void NumberCategories();
+    // Replaces the list's items with the messages of the category (decimal number text).
+    void LoadHistoryList(const std::string& categoryNumber);
 
   protected:
     void CreateParams(ui::WindowParams& params) override;
     void CreateControls() override;
 
   private:
+    // Widths in the form's font of "A" and of "杜", which the columns are fitted with.
+    struct CharWidths {
+        int ascii;
+        int chinese;
+    };
+
     void CreateCategoryTree();
     void CreateToolBar();
+    CharWidths MeasureCharWidths() const;
+    // Widens the columns, never narrows them, to fit an item's date caption and title (GBK).
+    void FitColumns(const CharWidths& widths, std::string_view dateCaption, std::string_view title);
+    const HistoryItem& ItemAt(int index) const;
+    // Deletes the message files of the items asked for. An item whose file is gone leaves the
+    // list; one whose file is still there stays, selected, and a box then says so.
+    void DeleteMessages(bool selectedOnly);
 };

@@ -1,0 +1,665 @@
+// The road of a message through the real window, in process: a click on a category lists its
+// messages, a click on one previews it, the browser's document complete cleans up, View opens
+// the previewed link, and the two deletes remove files and items.
+#include "tests/history_window/ViewHistoryTestSupport.h"
+
+#include "message_store/MessageWriter.h"
+#include "message_store/ProcessMsg.h"
+#include "platform/Platform.h"
+#include "platform/win32/UniqueHandle.h"
+#include "tests/message_store/ScratchTempDir.h"
+#include "tests/platform/BoxDismisser.h"
+#include "ui/Dpi.h"
+#include "ui/Font.h"
+
+#include <exdispid.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <span>
+
+namespace {
+
+using namespace view_history_test;
+namespace fs = std::filesystem;
+
+// 新病毒, 旧病毒 and 病毒预警：十个汉字的标题 (24 bytes)
+constexpr char kNewTitle[] = "\xd0\xc2\xb2\xa1\xb6\xbe";
+constexpr char kOldTitle[] = "\xbe\xc9\xb2\xa1\xb6\xbe";
+constexpr char kLongTitle[] =
+    "\xb2\xa1\xb6\xbe\xd4\xa4\xbe\xaf\xa3\xba\xca\xae\xb8\xf6\xba\xba\xd7\xd6\xb5\xc4\xb1\xea\xcc"
+    "\xe2";
+
+const std::wstring kLinkLabel = L"\u8FDE\u63A5\u5730\u5740\uFF1A";  // 连接地址：
+const std::wstring kInformation = L"\u4FE1\u606F";                  // 信息
+const std::wstring kQuestion = L"\u8BE2\u95EE";                     // 询问
+// 请选择你要删除的信息。
+const std::wstring kChooseToDelete =
+    L"\u8BF7\u9009\u62E9\u4F60\u8981\u5220\u9664\u7684\u4FE1\u606F\u3002";
+// 确定要删除所有信息吗？
+const std::wstring kConfirmDeleteAll =
+    L"\u786E\u5B9A\u8981\u5220\u9664\u6240\u6709\u4FE1\u606F\u5417\uFF1F";
+// 部分信息无法删除。
+const std::wstring kSomeNotDeleted = L"\u90E8\u5206\u4FE1\u606F\u65E0\u6CD5\u5220\u9664\u3002";
+// 无法打开，未找到该文件！ and 无法打开，请安装相关软件！
+const std::wstring kFileNotFound =
+    L"\u65E0\u6CD5\u6253\u5F00\uFF0C\u672A\u627E\u5230\u8BE5\u6587\u4EF6\uFF01";
+const std::wstring kNoAssociation =
+    L"\u65E0\u6CD5\u6253\u5F00\uFF0C\u8BF7\u5B89\u88C5\u76F8\u5173\u8F6F\u4EF6\uFF01";
+
+// "<year>年<month>月<day>日 <hour>:<minute>:<second>"
+std::wstring Caption(const wchar_t* year, const wchar_t* month, const wchar_t* day,
+                     const wchar_t* time) {
+    return std::wstring(year) + L"\u5E74" + month + L"\u6708" + day + L"\u65E5 " + time;
+}
+
+struct Message {
+    std::string name;
+    std::string link;
+    std::string title;
+    std::vector<std::string> pictures;
+};
+
+struct Row {
+    std::wstring caption;
+    std::wstring title;
+    friend bool operator==(const Row&, const Row&) = default;
+    friend void PrintTo(const Row& row, std::ostream* os) {
+        *os << "{" << Narrow(row.caption) << ", " << Narrow(row.title) << "}";
+    }
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The real form with a program folder and a temporary directory of its own: messages are
+// written into "history" beside the program, and the page set lands in a folder of the test's.
+class ViewHistoryMessages : public ViewHistoryTest {
+  protected:
+    void SetUp() override {
+        ShowForm();
+        fs::create_directories(scratch_.path() / "app" / "history");
+        fs::create_directories(TempDir());
+        krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
+        AppDir = (scratch_.path() / "app").string() + "\\";
+        // The link is the program's global: every test starts as the program does, without one.
+        CurrentLink.clear();
+        // The shell helper's boxes take the program's route, as the program sets it up.
+        platform::SetMessageBoxFunction(
+            [this](const std::string& text, const std::string& caption, unsigned flags) {
+                return application_.ShowMessageBox(Widen(text), Widen(caption), flags);
+            });
+    }
+
+    void TearDown() override {
+        platform::SetMessageBoxFunction(nullptr);
+        // Read-only files would keep the scratch folder from going.
+        for (const auto& entry : fs::directory_iterator(scratch_.path() / "app" / "history")) {
+            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        ViewHistoryTest::TearDown();
+    }
+
+    fs::path TempDir() const { return scratch_.path() / "temp"; }
+    std::string HistoryPath(const std::string& name) const { return AppDir + "history\\" + name; }
+    std::string StoreTempPath(const std::string& name) const {
+        return TempDir().string() + "\\" + name;
+    }
+
+    // Writes the message file; returns its page.
+    std::string Write(const Message& message) {
+        const std::string page = "<html>\r\n<title>" + message.title + "</title>\r\n</html>";
+        const std::string bytes = krv::PackMessage({message.link, page, message.pictures});
+        platform::WriteWholeFile(HistoryPath(message.name), bytes);
+        return page;
+    }
+
+    bool Exists(const std::string& name) const {
+        return platform::IsExistingFile(HistoryPath(name));
+    }
+
+    // Every file of the temporary directory with its bytes.
+    std::map<std::string, std::string> TempContent() const {
+        std::map<std::string, std::string> content;
+        for (const auto& entry : fs::directory_iterator(TempDir())) {
+            content.emplace(entry.path().filename().string(), ReadBytes(entry.path()));
+        }
+        return content;
+    }
+
+    ui::TreeNode Leaf(int category) const {
+        for (int index = 0; index < form_->tv_History.NodeCount(); ++index) {
+            const ui::TreeNode node = form_->tv_History.NodeAt(index);
+            if (form_->tv_History.Data(node) == category) {
+                return node;
+            }
+        }
+        ADD_FAILURE() << "no leaf for category " << category;
+        return nullptr;
+    }
+
+    // Clicks with real input and waits until the form's click handler has run.
+    ::testing::AssertionResult AwaitClick(std::function<void()>& handler,
+                                          const std::function<void()>& click) {
+        const std::function<void()> original = handler;
+        bool handled = false;
+        handler = [&] {
+            handled = true;
+            original();
+        };
+        click();
+        const bool arrived = ui::testing::ProcessUntil(application_, [&] { return handled; });
+        handler = original;
+        return arrived ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure() << "the click did not reach the form";
+    }
+
+    ::testing::AssertionResult ClickNode(ui::TreeNode node) {
+        ui::TreeView& tree = form_->tv_History;
+        return AwaitClick(tree.onClick, [&] {
+            ui::testing::ClickAt(tree.Handle(), ui::testing::Centre(tree.NodeRect(node)));
+        });
+    }
+
+    ::testing::AssertionResult ClickCategory(int category) { return ClickNode(Leaf(category)); }
+
+    ::testing::AssertionResult ClickRow(int row, bool withControl = false) {
+        ui::ListView& list = form_->lv_History;
+        return AwaitClick(list.onClick, [&] {
+            ui::testing::ClickAt(list.Handle(), ui::testing::Centre(list.ItemRect(row)),
+                                 withControl);
+        });
+    }
+
+    std::vector<Row> Rows() const {
+        std::vector<Row> rows;
+        for (int item = 0; item < form_->lv_History.ItemCount(); ++item) {
+            rows.push_back(
+                {form_->lv_History.Caption(item), form_->lv_History.SubItemText(item, 1)});
+        }
+        return rows;
+    }
+
+    std::set<int> Selected() const {
+        std::set<int> selected;
+        for (int item = 0; item < form_->lv_History.ItemCount(); ++item) {
+            if (form_->lv_History.IsSelected(item)) {
+                selected.insert(item);
+            }
+        }
+        return selected;
+    }
+
+    void Select(const std::set<int>& rows) {
+        for (int item = 0; item < form_->lv_History.ItemCount(); ++item) {
+            form_->lv_History.SetSelected(item, rows.count(item) != 0);
+        }
+    }
+
+    // Delivers document complete to the browser host's event sink, as the control does.
+    void CompleteDocument() {
+        VARIANT url{};
+        url.vt = VT_BSTR;
+        url.bstrVal = ::SysAllocString(L"file:///C:/krvmsg.htm");
+        VARIANT urlReference{};
+        urlReference.vt = VT_BYREF | VT_VARIANT;
+        urlReference.pvarVal = &url;
+        VARIANT document{};
+        document.vt = VT_DISPATCH;
+        VARIANT arguments[] = {urlReference, document};
+        DISPPARAMS parameters{arguments, nullptr, 2, 0};
+        EXPECT_EQ(form_->wb_Info->EventSink()->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL,
+                                                      LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                      &parameters, nullptr, nullptr, nullptr),
+                  S_OK);
+        ::VariantClear(&url);
+    }
+
+    krv::test::ScratchTempDir scratch_;
+};
+
+TEST_F(ViewHistoryMessages, LeafClickListsItsCategoryNewestFirstAndWidensTheColumns) {
+    Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {}});
+    Write({"4=xyz20050701120000.msg", "http://b", kLongTitle, {}});
+    Write({"4=x.msg", "http://c", "", {}});
+    Write({"41=xyz20990101000000.msg", "http://d", kNewTitle, {}});
+    Write({"3=xyz20990101000000.msg", "http://e", kNewTitle, {}});
+    MessageRecorder recorder(form_->lv_History.Handle());
+
+    ASSERT_TRUE(ClickCategory(4));
+
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {L"\u5E74\u6708\u65E5 ::", L""},
+                          {Caption(L"2005", L"07", L"01", L"12:00:00"), Widen(kLongTitle)},
+                          {Caption(L"2005", L"06", L"01", L"12:00:00"), Widen(kOldTitle)},
+                      }));
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(TempContent().empty()) << "a listing wrote into the temporary directory";
+
+    // The list is filled with its drawing suspended, under the wait cursor.
+    const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
+    std::vector<UINT> order;
+    for (const Received& received : recorder.All()) {
+        if (received.message == LVM_INSERTITEMW) {
+            EXPECT_EQ(received.cursor, wait);
+            order.push_back(received.message);
+        } else if (received.message == WM_SETREDRAW) {
+            order.push_back(received.wParam ? 1u : 0u);
+        }
+    }
+    EXPECT_EQ(order,
+              (std::vector<UINT>{0u, LVM_INSERTITEMW, LVM_INSERTITEMW, LVM_INSERTITEMW, 1u}));
+    EXPECT_NE(::GetCursor(), wait);
+
+    // Column widths: "A" per caption byte and three "杜", "杜" per title byte, in the form's
+    // font; they only grow.
+    const ui::UniqueFont font =
+        ui::CreateFontFrom({L"\u5B8B\u4F53", GB2312_CHARSET, ui::Scale(12)});
+    const int a = form_->lv_History.TextWidth(L"A", font.Get());
+    const int c = form_->lv_History.TextWidth(L"\u675C", font.Get());
+    ASSERT_GT(a, 0);
+    EXPECT_EQ(form_->lv_History.ColumnWidth(0), std::max(ui::Scale(100), 23 * a + 3 * c));
+    EXPECT_EQ(form_->lv_History.ColumnWidth(1), std::max(ui::Scale(50), 24 * c));
+
+    const int dateWidth = form_->lv_History.ColumnWidth(0);
+    const int titleWidth = form_->lv_History.ColumnWidth(1);
+    ASSERT_TRUE(ClickCategory(3));
+    EXPECT_EQ(form_->lv_History.ColumnWidth(0), dateWidth);
+    EXPECT_EQ(form_->lv_History.ColumnWidth(1), titleWidth);
+}
+
+TEST_F(ViewHistoryMessages, GroupNodeLeavesTheListAsItWas) {
+    Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {}});
+    ASSERT_TRUE(ClickCategory(4));
+    form_->lv_History.SetSelected(0, true);
+    const std::vector<Row> listed = Rows();
+
+    for (int group : {0, 6}) {
+        ASSERT_TRUE(ClickNode(form_->tv_History.NodeAt(group)));
+        EXPECT_EQ(Rows(), listed) << "group " << group;
+        EXPECT_EQ(Selected(), std::set<int>{0});
+    }
+}
+
+TEST_F(ViewHistoryMessages, ClickOnTheSelectedLeafListsItAfresh) {
+    Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {}});
+    Write({"4=xyz20050701120000.msg", "http://b", kNewTitle, {}});
+    ASSERT_TRUE(ClickCategory(4));
+    ASSERT_EQ(Rows().size(), 2u);
+
+    ASSERT_TRUE(platform::DeleteFile(HistoryPath("4=xyz20050701120000.msg")));
+    Write({"4=xyz20040101000000.msg", "http://c", kLongTitle, {}});
+    // A second click at the same place within the double-click time would be a double click.
+    ::Sleep(::GetDoubleClickTime() + 50);
+    ASSERT_TRUE(ClickCategory(4));
+
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {Caption(L"2005", L"06", L"01", L"12:00:00"), Widen(kOldTitle)},
+                          {Caption(L"2004", L"01", L"01", L"00:00:00"), Widen(kLongTitle)},
+                      }));
+}
+
+TEST_F(ViewHistoryMessages, PreviewWritesThePageSetAndShowsTheLink) {
+    const std::string page =
+        Write({"4=xyz20050601120000.msg", "http://news.example.com/7", kOldTitle, {"one", "two"}});
+    Write({"4=xyz20050701120000.msg", "http://other", kNewTitle, {}});
+    ASSERT_TRUE(ClickCategory(4));
+
+    ASSERT_TRUE(ClickRow(1));
+
+    const auto content = TempContent();
+    EXPECT_EQ(content.at("krvmsg.htm"), page);
+    EXPECT_EQ(content.at("msgpic1.jpg"), "one");
+    EXPECT_EQ(content.at("msgpic2.jpg"), "two");
+    const std::span<const char> background = platform::Resource("bg", "FILE");
+    EXPECT_EQ(content.at("msgbg.gif"), std::string(background.begin(), background.end()));
+    EXPECT_EQ(content.size(), 4u);
+    EXPECT_EQ(*PictureFiles, (std::vector<std::string>{StoreTempPath("msgpic1.jpg"),
+                                                       StoreTempPath("msgpic2.jpg")}));
+    EXPECT_EQ(CurrentLink, "http://news.example.com/7");
+    EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://news.example.com/7");
+}
+
+TEST_F(ViewHistoryMessages, SeveralSelectedPreviewTheFirstInListOrder) {
+    Write({"4=xyz20050601120000.msg", "http://june", kOldTitle, {}});
+    Write({"4=xyz20050701120000.msg", "http://july", kNewTitle, {}});
+    Write({"4=xyz20050801120000.msg", "http://august", kNewTitle, {}});
+    ASSERT_TRUE(ClickCategory(4));
+    ASSERT_TRUE(ClickRow(2));
+    ASSERT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://june");
+
+    ASSERT_TRUE(ClickRow(1, true));
+
+    EXPECT_EQ(Selected(), (std::set<int>{1, 2}));
+    EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://july");
+}
+
+TEST_F(ViewHistoryMessages, ListingLeavesThePreviewItsLinkAndItsPageSetAlone) {
+    Write({"4=xyz20050601120000.msg", "http://previewed", kOldTitle, {"p"}});
+    Write({"3=xyz20050601120000.msg", "http://listed", kNewTitle, {}});
+    ASSERT_TRUE(ClickCategory(4));
+    ASSERT_TRUE(ClickRow(0));
+    const auto previewed = TempContent();
+    const std::vector<std::string> pictures = *PictureFiles;
+
+    ASSERT_TRUE(ClickCategory(3));
+
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(TempContent(), previewed);
+    EXPECT_EQ(*PictureFiles, pictures);
+    EXPECT_EQ(CurrentLink, "http://previewed");
+    EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://previewed");
+}
+
+TEST_F(ViewHistoryMessages, DocumentCompleteDeletesThePageSetAndKeepsThePictureList) {
+    Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {"one", "two", "three"}});
+    ASSERT_TRUE(ClickCategory(4));
+    ASSERT_TRUE(ClickRow(0));
+    ASSERT_EQ(TempContent().size(), 5u);
+    const std::vector<std::string> pictures = *PictureFiles;
+
+    CompleteDocument();
+
+    EXPECT_TRUE(TempContent().empty());
+    EXPECT_EQ(*PictureFiles, pictures);
+    // A second notification, for a frame say, finds nothing left to delete.
+    CompleteDocument();
+    EXPECT_TRUE(TempContent().empty());
+    EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://a");
+}
+
+// View hands the link to the shell. A link that names a missing file makes the shell fail with
+// "file not found", and one of a file of no known type with "no association": the box that
+// follows tells which link was opened, or that none was.
+enum class ViewSetUp { NoSelection, SelectedBeforeAnyPreview, AfterPreview, AfterAnotherListing };
+
+struct ViewCase {
+    std::string name;
+    ViewSetUp setUp;
+    std::vector<std::wstring> boxes;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ViewHistoryView : public ViewHistoryMessages,
+                        public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ViewHistoryView, OpensThePreviewedLinkOrNothing) {
+    const std::string missing = StoreTempPath("missing.htm");
+    const std::string unassociated = StoreTempPath("note.krvunassociated");
+    platform::WriteWholeFile(unassociated, std::span<const char>("x", 1));
+    Write({"4=xyz20050601120000.msg", missing, kOldTitle, {}});
+    Write({"3=xyz20050601120000.msg", unassociated, kNewTitle, {}});
+    ASSERT_TRUE(ClickCategory(4));
+    switch (GetParam().setUp) {
+        case ViewSetUp::NoSelection:
+            ASSERT_TRUE(ClickRow(0));
+            Select({});
+            break;
+        case ViewSetUp::SelectedBeforeAnyPreview:
+            Select({0});
+            break;
+        case ViewSetUp::AfterPreview:
+            ASSERT_TRUE(ClickRow(0));
+            break;
+        case ViewSetUp::AfterAnotherListing:
+            ASSERT_TRUE(ClickRow(0));
+            ASSERT_TRUE(ClickCategory(3));
+            Select({0});
+            break;
+    }
+
+    {
+        // The shell shows a box of its own before it fails.
+        test::BoxDismisser dismisser;
+        form_->tb_View->Click();
+        dismisser.Finish();
+    }
+
+    std::vector<std::wstring> texts;
+    for (const Box& box : TakeBoxes()) {
+        texts.push_back(box.text);
+        EXPECT_EQ(box.caption, kInformation);
+        EXPECT_EQ(box.flags, static_cast<UINT>(MB_ICONERROR));
+    }
+    EXPECT_EQ(texts, GetParam().boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewHistory, ViewHistoryView,
+    ::testing::Values(ViewCase{"NoSelectionDoesNothing", ViewSetUp::NoSelection, {}},
+                      ViewCase{
+                          "NothingPreviewedDoesNothing", ViewSetUp::SelectedBeforeAnyPreview, {}},
+                      ViewCase{"OpensThePreviewedLink", ViewSetUp::AfterPreview, {kFileNotFound}},
+                      ViewCase{"AnotherListingKeepsThePreviewedLink",
+                               ViewSetUp::AfterAnotherListing,
+                               {kFileNotFound}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ViewHistoryMessages, ViewOfAnUnassociatedFileSaysSo) {
+    const std::string unassociated = StoreTempPath("note.krvunassociated");
+    platform::WriteWholeFile(unassociated, std::span<const char>("x", 1));
+    Write({"3=xyz20050601120000.msg", unassociated, kNewTitle, {}});
+    ASSERT_TRUE(ClickCategory(3));
+    ASSERT_TRUE(ClickRow(0));
+
+    {
+        test::BoxDismisser dismisser;
+        form_->tb_View->Click();
+        dismisser.Finish();
+    }
+
+    const std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kNoAssociation);
+    EXPECT_EQ(boxes[0].caption, L"\u65E0\u5173\u8054");  // 无关联
+}
+
+// Four messages of category 4, listed newest first as rows 0 to 3.
+const Message kListed[] = {
+    {"4=xyz20050901120000.msg", "http://sep", kNewTitle, {}},
+    {"4=xyz20050801120000.msg", "http://aug", kNewTitle, {}},
+    {"4=xyz20050701120000.msg", "http://jul", kOldTitle, {}},
+    {"4=xyz20050601120000.msg", "http://jun", kOldTitle, {}},
+};
+
+struct DeleteCase {
+    std::string name;
+    bool all;                     // Delete all, else Delete selected
+    int answer;                   // the question's answer (Delete all)
+    std::set<int> selected;       // rows selected before the command
+    std::set<int> readOnly;       // rows whose file cannot be deleted
+    std::set<int> goneBefore;     // rows whose file went away before the command
+    std::set<int> remaining;      // rows, by their place before, still listed afterwards
+    std::set<int> stillSelected;  // of those, the ones selected, by their place afterwards
+    std::vector<std::wstring> boxes;
+};
+
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ViewHistoryDelete : public ViewHistoryMessages,
+                          public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(ViewHistoryDelete, DeletesTheFilesOfTheItemsAndKeepsWhatCouldNotBeDeleted) {
+    const DeleteCase& c = GetParam();
+    for (const Message& message : kListed) {
+        Write(message);
+    }
+    Write({"3=xyz20050601120000.msg", "http://other", kNewTitle, {}});
+    Write({"4=xyz20051001120000.msg.tmp", "http://unlisted", kNewTitle, {}});
+    ASSERT_TRUE(ClickCategory(4));
+    // The previewed message may go; what the preview shows stays.
+    ASSERT_TRUE(ClickRow(0));
+    const std::wstring status = form_->pnl_Status.Text();
+    const std::vector<Row> before = Rows();
+    ASSERT_EQ(before.size(), std::size(kListed));
+    Select(c.selected);
+    for (int row : c.readOnly) {
+        ::SetFileAttributesW(Widen(HistoryPath(kListed[row].name)).c_str(),
+                             FILE_ATTRIBUTE_READONLY);
+    }
+    for (int row : c.goneBefore) {
+        ASSERT_TRUE(platform::DeleteFile(HistoryPath(kListed[row].name)));
+    }
+    boxAnswer_ = c.answer;
+
+    (c.all ? form_->tb_DelAll : form_->tb_DelInfo)->Click();
+
+    std::vector<Row> expectedRows;
+    for (int row = 0; row < static_cast<int>(before.size()); ++row) {
+        const bool listed = c.remaining.count(row) != 0;
+        if (listed) {
+            expectedRows.push_back(before[static_cast<std::size_t>(row)]);
+        }
+        EXPECT_EQ(Exists(kListed[row].name), listed && c.goneBefore.count(row) == 0)
+            << "row " << row;
+    }
+    EXPECT_EQ(Rows(), expectedRows);
+    EXPECT_EQ(Selected(), c.stillSelected);
+    EXPECT_TRUE(Exists("3=xyz20050601120000.msg"));
+    EXPECT_TRUE(Exists("4=xyz20051001120000.msg.tmp"));
+    EXPECT_EQ(form_->pnl_Status.Text(), status);
+
+    std::vector<std::wstring> texts;
+    for (const Box& box : TakeBoxes()) {
+        texts.push_back(box.text);
+        if (box.text == kConfirmDeleteAll) {
+            EXPECT_EQ(box.caption, kQuestion);
+            EXPECT_EQ(box.flags, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+        } else {
+            EXPECT_EQ(box.caption, kInformation);
+            EXPECT_EQ(box.flags, static_cast<UINT>(MB_ICONERROR));
+        }
+    }
+    EXPECT_EQ(texts, c.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewHistory, ViewHistoryDelete,
+    ::testing::Values(
+        DeleteCase{"SelectedWithNothingSelected",
+                   false,
+                   IDOK,
+                   {},
+                   {},
+                   {},
+                   {0, 1, 2, 3},
+                   {},
+                   {kChooseToDelete}},
+        DeleteCase{"SelectedThreeWithThePreviewed", false, IDOK, {0, 2, 3}, {}, {}, {1}, {}, {}},
+        DeleteCase{"SelectedWithAReadOnlyFile",
+                   false,
+                   IDOK,
+                   {1, 2, 3},
+                   {2},
+                   {},
+                   {0, 2},
+                   {1},
+                   {kSomeNotDeleted}},
+        DeleteCase{"SelectedWithAFileAlreadyGone", false, IDOK, {1, 2}, {}, {1}, {0, 3}, {}, {}},
+        DeleteCase{"AllAnsweredCancel",
+                   true,
+                   IDCANCEL,
+                   {1},
+                   {},
+                   {},
+                   {0, 1, 2, 3},
+                   {1},
+                   {kConfirmDeleteAll}},
+        DeleteCase{"AllAnsweredOk", true, IDOK, {1}, {}, {}, {}, {}, {kConfirmDeleteAll}},
+        DeleteCase{"AllWithReadOnlyFiles",
+                   true,
+                   IDOK,
+                   {},
+                   {1, 3},
+                   {},
+                   {1, 3},
+                   {0, 1},
+                   {kConfirmDeleteAll, kSomeNotDeleted}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ViewHistoryMessages, DeleteAllOnAnEmptyListAsksAndDeletesNothing) {
+    Write({"3=xyz20050601120000.msg", "http://other", kNewTitle, {}});
+    ASSERT_TRUE(ClickCategory(4));
+    ASSERT_EQ(form_->lv_History.ItemCount(), 0);
+
+    form_->tb_DelAll->Click();
+
+    const std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kConfirmDeleteAll);
+    EXPECT_TRUE(Exists("3=xyz20050601120000.msg"));
+}
+
+// A message file that the reader refuses, in the middle of its category.
+enum class Refusal { Damaged, HeldOpen };
+
+struct RefusalCase {
+    std::string name;
+    Refusal refusal;
+    std::string error;  // how the error box's text begins
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ViewHistoryRefusedMessage : public ViewHistoryMessages,
+                                  public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ViewHistoryRefusedMessage, IsListedWithoutTitleAndItsPreviewShowsTheError) {
+    Write({"5=xyz20050601120000.msg", "http://jun", kOldTitle, {}});
+    Write({"5=xyz20050801120000.msg", "http://aug", kNewTitle, {}});
+    const std::string refused = "5=xyz20050701120000.msg";
+    platform::win32::UniqueFileHandle holder;
+    if (GetParam().refusal == Refusal::Damaged) {
+        // Cut short, the page record claims more bytes than the file holds.
+        const std::string bytes = krv::PackMessage({"http://jul", std::string(200, 'p'), {}});
+        platform::WriteWholeFile(HistoryPath(refused), std::span<const char>(bytes.data(), 60));
+    } else {
+        Write({refused, "http://jul", kLongTitle, {}});
+        holder.Reset(::CreateFileW(Widen(HistoryPath(refused)).c_str(), GENERIC_READ, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(holder);
+    }
+
+    ASSERT_TRUE(ClickCategory(5));
+
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {Caption(L"2005", L"08", L"01", L"12:00:00"), Widen(kNewTitle)},
+                          {Caption(L"2005", L"07", L"01", L"12:00:00"), L""},
+                          {Caption(L"2005", L"06", L"01", L"12:00:00"), Widen(kOldTitle)},
+                      }));
+    EXPECT_TRUE(TakeBoxes().empty()) << "the listing showed a box";
+
+    ASSERT_TRUE(ClickRow(1));
+    const std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Narrow(boxes[0].text).rfind(GetParam().error, 0), 0u) << Narrow(boxes[0].text);
+    EXPECT_EQ(boxes[0].caption, Widen(kApplicationTitle));
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(form_->pnl_Status.Text(), L"");
+
+    holder.Reset();
+    form_->tb_DelInfo->Click();
+    EXPECT_FALSE(Exists(refused));
+    EXPECT_EQ(Rows().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewHistory, ViewHistoryRefusedMessage,
+    ::testing::Values(RefusalCase{"Damaged", Refusal::Damaged, "Stream read error"},
+                      RefusalCase{"HeldOpen", Refusal::HeldOpen, "Cannot open file \""}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,160 @@
+// What the window's in-process tests share: the program's form made as the program makes it,
+// the boxes it shows, and a recorder of the messages that reach one of its windows.
+#pragma once
+
+#include "history_window/ViewHistory_Unit.h"
+
+#include "platform/win32/WideText.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Application.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace view_history_test {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
+// Posted after the messages under test: once it has arrived, everything before it was handled.
+inline constexpr UINT kSentinel = WM_APP + 9;
+
+struct Box {
+    std::wstring text;
+    std::wstring caption;
+    UINT flags;
+};
+
+struct Received {
+    UINT message;
+    WPARAM wParam;
+    HCURSOR cursor;  // the cursor shown when the message arrived
+};
+
+// Notes every message that reaches a window, ahead of the window's own procedure.
+class MessageRecorder {
+  public:
+    explicit MessageRecorder(HWND window) : window_(window) {
+        if (!::SetWindowSubclass(window_, &Record, kSubclassId,
+                                 reinterpret_cast<DWORD_PTR>(this))) {
+            throw std::runtime_error("SetWindowSubclass failed");
+        }
+    }
+    ~MessageRecorder() {
+        if (window_ != nullptr) {
+            ::RemoveWindowSubclass(window_, &Record, kSubclassId);
+        }
+    }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    int Count(UINT message, WPARAM wParam) const {
+        return static_cast<int>(std::count_if(
+            received_.begin(), received_.end(),
+            [&](const Received& r) { return r.message == message && r.wParam == wParam; }));
+    }
+    bool Saw(UINT message) const {
+        return std::any_of(received_.begin(), received_.end(),
+                           [&](const Received& r) { return r.message == message; });
+    }
+    bool SawKey(WPARAM key) const {
+        return std::any_of(received_.begin(), received_.end(), [&](const Received& r) {
+            return r.message >= WM_KEYFIRST && r.message <= WM_KEYLAST && r.wParam == key;
+        });
+    }
+    void Clear() { received_.clear(); }
+    const std::vector<Received>& All() const { return received_; }
+
+  private:
+    static constexpr UINT_PTR kSubclassId = 0x4B52;
+
+    static LRESULT CALLBACK Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR, DWORD_PTR data) noexcept {
+        auto* self = reinterpret_cast<MessageRecorder*>(data);
+        self->received_.push_back({message, wParam, ::GetCursor()});
+        if (message == WM_NCDESTROY) {
+            ::RemoveWindowSubclass(window, &Record, kSubclassId);
+            self->window_ = nullptr;
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND window_;
+    std::vector<Received> received_;
+};
+
+// The main form quits the loop when it is destroyed; the quit must not linger for the next
+// test of this process, since the loop would then never reach the input messages.
+inline bool TakeQuitMessage() {
+    MSG message{};
+    return ::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+}
+
+// The program's window made as the program makes it: the application with its title creates
+// the form, which is then shown and brought to the front.
+class ViewHistoryTest : public ::testing::Test {
+  protected:
+    ViewHistoryTest() {
+        application_.SetMessageBoxFunction(
+            [this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+                boxes_.push_back({text, caption, flags});
+                return boxAnswer_;
+            });
+        application_.SetTitle(Widen(kApplicationTitle));
+        form_ = &application_.CreateForm<Tfrm_ViewHistory>();
+    }
+
+    void TearDown() override {
+        // Whatever escaped a handler was shown in a box.
+        for (const Box& box : boxes_) {
+            ADD_FAILURE() << "unexpected box: " << Narrow(box.text);
+        }
+    }
+
+    void ShowForm() {
+        form_->Show();
+        ui::testing::BringToFront(form_->Handle());
+        application_.ProcessMessages();
+    }
+
+    // Every window of the form that the message hook guards, by name.
+    std::vector<std::pair<std::string, HWND>> Targets() {
+        return {{"form", form_->Handle()},
+                {"pnl_Status", form_->pnl_Status.Handle()},
+                {"tv_History", form_->tv_History.Handle()},
+                {"pnl_Client", form_->pnl_Client.Handle()},
+                {"lv_History", form_->lv_History.Handle()},
+                {"ToolBar1", form_->ToolBar1.Handle()},
+                {"pnl_Bottom", form_->pnl_Bottom.Handle()},
+                {"wb_Info", form_->wb_Info->Handle()}};
+    }
+
+    // Nodes' data in depth-first order.
+    std::vector<std::optional<std::int32_t>> TreeData() const {
+        std::vector<std::optional<std::int32_t>> data;
+        for (int index = 0; index < form_->tv_History.NodeCount(); ++index) {
+            data.push_back(form_->tv_History.Data(form_->tv_History.NodeAt(index)));
+        }
+        return data;
+    }
+
+    // The boxes shown so far, which the test has then seen.
+    std::vector<Box> TakeBoxes() { return std::exchange(boxes_, {}); }
+
+    ui::OleInitialization ole_;
+    ui::Application application_;
+    Tfrm_ViewHistory* form_ = nullptr;
+    std::vector<Box> boxes_;
+    // The button that every box is answered with.
+    int boxAnswer_ = IDOK;
+};
+
+}  // namespace view_history_test
