@@ -268,34 +268,37 @@ void Tfrm_ViewHistory::tv_HistoryClick() {
 void Tfrm_ViewHistory::LoadHistoryList(const std::string& categoryNumber) {
     const ui::ListView::UpdateScope update(lv_History);
     lv_History.Clear();
-    // Measured once per listing: every item is fitted with the same font.
-    const CharWidths widths = MeasureCharWidths();
+    ColumnFit fit = StartColumnFit();
     krv::ListCategoryMessages(
         krv::HistoryDir(AppDir), categoryNumber, [&](const krv::HistoryEntry& entry) {
-            const int item = lv_History.AddItem(Widen(entry.dateCaption));
+            const int item = lv_History.AddItem(Widen(entry.dateCaption),
+                                                HistoryItem{entry.fileName, entry.dateCaption});
             lv_History.SetSubItemText(item, 1, Widen(entry.title));
-            lv_History.SetItemData(item, HistoryItem{entry.fileName, entry.dateCaption});
-            FitColumns(widths, entry.dateCaption, entry.title);
+            FitColumns(fit, entry.dateCaption, entry.title);
         });
 }
 
-Tfrm_ViewHistory::CharWidths Tfrm_ViewHistory::MeasureCharWidths() const {
-    // The list draws with the form's font, which it inherited.
+Tfrm_ViewHistory::ColumnFit Tfrm_ViewHistory::StartColumnFit() const {
+    // Nothing else can change the widths while a listing holds the thread, so they are read
+    // once, as are the two characters' widths. The list draws with the form's font, which it
+    // inherited.
     return {lv_History.TextWidth(kAsciiSample, lv_History.Font()),
-            lv_History.TextWidth(kChineseSample, lv_History.Font())};
+            lv_History.TextWidth(kChineseSample, lv_History.Font()), lv_History.ColumnWidth(0),
+            lv_History.ColumnWidth(1)};
 }
 
-void Tfrm_ViewHistory::FitColumns(const CharWidths& widths, std::string_view dateCaption,
+void Tfrm_ViewHistory::FitColumns(ColumnFit& fit, std::string_view dateCaption,
                                   std::string_view title) {
     // A Chinese character is two bytes of GBK, so byte counts stand in for character widths.
-    const int dateWidth =
-        widths.ascii * ByteLength(dateCaption) + kDateColumnSpare * widths.chinese;
-    const int titleWidth = ByteLength(title) * widths.chinese;
-    if (lv_History.ColumnWidth(0) < dateWidth) {
+    const int dateWidth = fit.ascii * ByteLength(dateCaption) + kDateColumnSpare * fit.chinese;
+    const int titleWidth = ByteLength(title) * fit.chinese;
+    if (fit.dateColumn < dateWidth) {
         lv_History.SetColumnWidth(0, dateWidth);
+        fit.dateColumn = dateWidth;
     }
-    if (lv_History.ColumnWidth(1) < titleWidth) {
+    if (fit.titleColumn < titleWidth) {
         lv_History.SetColumnWidth(1, titleWidth);
+        fit.titleColumn = titleWidth;
     }
 }
 

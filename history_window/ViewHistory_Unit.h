@@ -79,17 +79,20 @@ class Tfrm_ViewHistory : public ui::Form {
     void CreateControls() override;
 
   private:
-    // Widths in the form's font of "A" and of "杜", which the columns are fitted with.
-    struct CharWidths {
+    // What the columns are fitted with during one listing: the widths in the form's font of
+    // "A" and of "杜", and the columns' widths as they stand.
+    struct ColumnFit {
         int ascii;
         int chinese;
+        int dateColumn;
+        int titleColumn;
     };
 
     void CreateCategoryTree();
     void CreateToolBar();
-    CharWidths MeasureCharWidths() const;
+    ColumnFit StartColumnFit() const;
     // Widens the columns, never narrows them, to fit an item's date caption and title (GBK).
-    void FitColumns(const CharWidths& widths, std::string_view dateCaption, std::string_view title);
+    void FitColumns(ColumnFit& fit, std::string_view dateCaption, std::string_view title);
     const HistoryItem& ItemAt(int index) const;
     // Deletes the message files of the items asked for. An item whose file is gone leaves the
     // list; one whose file is still there stays, selected, and a box then says so.

@@ -91,7 +91,7 @@ void ListView::EndUpdate() {
                    RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-int ListView::AddItem(std::wstring_view caption) {
+int ListView::AddItem(std::wstring_view caption, std::any data) {
     RequireWindow("ListView::AddItem");
     std::wstring text(caption);
     LVITEMW item{};
@@ -104,6 +104,9 @@ int ListView::AddItem(std::wstring_view caption) {
     const int index = ListView_InsertItem(Handle(), &item);
     if (index < 0) {
         throw Error("Adding a list item failed");
+    }
+    if (data.has_value()) {
+        data_.emplace(item.lParam, std::move(data));
     }
     return index;
 }
@@ -118,10 +121,6 @@ void ListView::SetSubItemText(int item, int subItem, std::wstring_view text) {
                         reinterpret_cast<LPARAM>(&change))) {
         throw Error("Setting a list item's text failed");
     }
-}
-
-void ListView::SetItemData(int item, std::any data) {
-    data_[ItemKey(item)] = std::move(data);
 }
 
 LPARAM ListView::ItemKey(int item) const {

@@ -47,10 +47,9 @@ class ListView : public NativeControl {
         ListView& list_;
     };
 
-    // Adds an item at the end; returns its index.
-    int AddItem(std::wstring_view caption);
+    // Adds an item at the end, carrying data for as long as it lives; returns its index.
+    int AddItem(std::wstring_view caption, std::any data = {});
     void SetSubItemText(int item, int subItem, std::wstring_view text);
-    void SetItemData(int item, std::any data);
 
     int ItemCount() const;
     std::wstring Caption(int item) const;

@@ -28,9 +28,9 @@ class ListViewFixture {
         list.AddColumn(L"Date", 100);
         list.AddColumn(L"Title", 50);
         for (const std::wstring& caption : captions) {
-            const int item = list.AddItem(caption);
+            const int item =
+                list.AddItem(caption, "file-" + std::string(caption.begin(), caption.end()));
             list.SetSubItemText(item, 1, L"title " + caption);
-            list.SetItemData(item, "file-" + std::string(caption.begin(), caption.end()));
         }
         form_->Show();
         ui::testing::BringToFront(form_->Handle());
