@@ -4,7 +4,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
@@ -71,7 +77,7 @@ RemoteTreeNode ReadNode(HWND tree, const RemoteBuffer& buffer, HTREEITEM item, i
     text[kTextCapacity - 1] = L'\0';
     return RemoteTreeNode{
         text,          level,         answer.cChildren != 0, (answer.state & TVIS_EXPANDED) != 0,
-        answer.lParam, answer.iImage, answer.iSelectedImage};
+        answer.lParam, answer.iImage, answer.iSelectedImage, item};
 }
 
 void ReadSubtree(HWND tree, const RemoteBuffer& buffer, HTREEITEM first, int level,
@@ -80,6 +86,76 @@ void ReadSubtree(HWND tree, const RemoteBuffer& buffer, HTREEITEM first, int lev
         nodes.push_back(ReadNode(tree, buffer, item, level));
         ReadSubtree(tree, buffer, TreeView_GetChild(tree, item), level + 1, nodes);
     }
+}
+
+// Sends a message whose lParam points to a rectangle, in and out, in the window's process.
+RECT SendForRect(HWND window, UINT message, WPARAM wParam, const RECT& in, const char* what) {
+    const RemoteBuffer buffer(window, sizeof(RECT));
+    buffer.Write(0, &in, sizeof(in));
+    if (!SendMessageW(window, message, wParam, reinterpret_cast<LPARAM>(buffer.At<RECT>(0)))) {
+        throw std::runtime_error(what);
+    }
+    RECT out{};
+    buffer.Read(0, &out, sizeof(out));
+    return out;
+}
+
+RECT ClientToScreenRect(HWND window, RECT rect) {
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// Normalised absolute coordinates (0 to 65535 across the primary screen) that come back as the
+// given pixel however the system rounds.
+LONG Normalised(LONG pixel, int screenSize) {
+    return std::min<LONG>(65535, (pixel * 65536 + screenSize - 1) / screenSize);
+}
+
+// A button event that carries its own position: a click must land where it is aimed even when
+// a late motion event of the display has moved the cursor meanwhile.
+INPUT MouseInput(DWORD buttonFlags, POINT screen) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = Normalised(screen.x, GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = Normalised(screen.y, GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = buttonFlags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+INPUT KeyInput(WORD virtualKey, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+void Send(std::initializer_list<INPUT> inputs) {
+    std::vector<INPUT> sequence(inputs);
+    const UINT sent = SendInput(static_cast<UINT>(sequence.size()), sequence.data(), sizeof(INPUT));
+    if (sent != sequence.size()) {
+        throw std::runtime_error("SendInput failed");
+    }
+}
+
+// Two clicks at one spot within the double-click time would arrive as a double click: the
+// second waits until that time has passed.
+void MoveForSingleClick(POINT screen) {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point lastTime;
+    static POINT lastPoint{-1000, -1000};
+    const auto interval = std::chrono::milliseconds(GetDoubleClickTime() + 50);
+    const bool nearby = std::abs(screen.x - lastPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                        std::abs(screen.y - lastPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+    if (nearby && Clock::now() - lastTime < interval) {
+        std::this_thread::sleep_until(lastTime + interval);
+    }
+    if (!SetCursorPos(screen.x, screen.y)) {
+        throw std::runtime_error("SetCursorPos failed");
+    }
+    lastTime = Clock::now();
+    lastPoint = screen;
 }
 
 struct DescendantSearch {
@@ -96,6 +172,21 @@ BOOL CALLBACK VisitChild(HWND window, LPARAM param) {
     return TRUE;
 }
 
+struct DialogSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK VisitDialog(HWND window, LPARAM param) {
+    auto& search = *reinterpret_cast<DialogSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.processId && IsWindowVisible(window) && ClassName(window) == L"#32770") {
+        search.found.push_back(window);
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 std::vector<RemoteTreeNode> ReadTree(HWND tree) {
@@ -103,6 +194,113 @@ std::vector<RemoteTreeNode> ReadTree(HWND tree) {
     std::vector<RemoteTreeNode> nodes;
     ReadSubtree(tree, buffer, TreeView_GetRoot(tree), 0, nodes);
     return nodes;
+}
+
+RECT TreeNodeScreenRect(HWND tree, HTREEITEM item) {
+    // TVM_GETITEMRECT takes the item in the rectangle's place.
+    RECT in{};
+    static_assert(sizeof(in) >= sizeof(item));
+    std::memcpy(&in, &item, sizeof(item));
+    return ClientToScreenRect(
+        tree, SendForRect(tree, TVM_GETITEMRECT, TRUE, in, "TVM_GETITEMRECT failed"));
+}
+
+int ListRowCount(HWND list) {
+    return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::wstring ListItemText(HWND list, int item, int subItem) {
+    const RemoteBuffer buffer(list, sizeof(LVITEMW) + kTextCapacity * sizeof(wchar_t));
+    LVITEMW request{};
+    request.iSubItem = subItem;
+    request.pszText = buffer.At<wchar_t>(sizeof(LVITEMW));
+    request.cchTextMax = kTextCapacity;
+    buffer.Write(0, &request, sizeof(request));
+    const auto length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+                                     reinterpret_cast<LPARAM>(buffer.At<LVITEMW>(0)));
+    wchar_t text[kTextCapacity] = {};
+    buffer.Read(sizeof(LVITEMW), text, sizeof(text));
+    return std::wstring(text,
+                        static_cast<size_t>(std::clamp<LRESULT>(length, 0, kTextCapacity - 1)));
+}
+
+bool IsListRowSelected(HWND list, int item) {
+    return (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_SELECTED) &
+            LVIS_SELECTED) != 0;
+}
+
+std::vector<RemoteListRow> ReadListRows(HWND list) {
+    std::vector<RemoteListRow> rows;
+    const int count = ListRowCount(list);
+    for (int item = 0; item < count; ++item) {
+        rows.push_back({ListItemText(list, item, 0), ListItemText(list, item, 1),
+                        IsListRowSelected(list, item)});
+    }
+    return rows;
+}
+
+int ListColumnWidth(HWND list, int column) {
+    return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+RECT ListRowScreenRect(HWND list, int item) {
+    RECT in{};
+    in.left = LVIR_LABEL;
+    return ClientToScreenRect(list, SendForRect(list, LVM_GETITEMRECT, static_cast<WPARAM>(item),
+                                                in, "LVM_GETITEMRECT failed"));
+}
+
+int FindToolButton(HWND toolBar, std::wstring_view caption) {
+    const RemoteBuffer buffer(toolBar, sizeof(TBBUTTON) + kTextCapacity * sizeof(wchar_t));
+    const int count = static_cast<int>(SendMessageW(toolBar, TB_BUTTONCOUNT, 0, 0));
+    for (int index = 0; index < count; ++index) {
+        if (!SendMessageW(toolBar, TB_GETBUTTON, static_cast<WPARAM>(index),
+                          reinterpret_cast<LPARAM>(buffer.At<TBBUTTON>(0)))) {
+            throw std::runtime_error("TB_GETBUTTON failed");
+        }
+        TBBUTTON button{};
+        buffer.Read(0, &button, sizeof(button));
+        if ((button.fsStyle & BTNS_SEP) != 0) {
+            continue;
+        }
+        const auto length =
+            SendMessageW(toolBar, TB_GETBUTTONTEXTW, static_cast<WPARAM>(button.idCommand),
+                         reinterpret_cast<LPARAM>(buffer.At<wchar_t>(sizeof(TBBUTTON))));
+        if (length < 0 || length >= kTextCapacity) {
+            continue;
+        }
+        std::wstring text(static_cast<size_t>(length), L'\0');
+        buffer.Read(sizeof(TBBUTTON), text.data(), text.size() * sizeof(wchar_t));
+        if (text == caption) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+RECT ToolButtonScreenRect(HWND toolBar, int index) {
+    return ClientToScreenRect(
+        toolBar, SendForRect(toolBar, TB_GETITEMRECT, static_cast<WPARAM>(index), RECT{},
+                             "TB_GETITEMRECT failed"));
+}
+
+POINT Centre(const RECT& rect) {
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+void ClickAt(POINT screen) {
+    MoveForSingleClick(screen);
+    Send({MouseInput(MOUSEEVENTF_LEFTDOWN, screen), MouseInput(MOUSEEVENTF_LEFTUP, screen)});
+}
+
+void CtrlClickAt(POINT screen) {
+    MoveForSingleClick(screen);
+    Send({KeyInput(VK_CONTROL, false), MouseInput(MOUSEEVENTF_LEFTDOWN, screen),
+          MouseInput(MOUSEEVENTF_LEFTUP, screen), KeyInput(VK_CONTROL, true)});
+}
+
+void PressKey(WORD virtualKey) {
+    Send({KeyInput(virtualKey, false), KeyInput(virtualKey, true)});
 }
 
 RECT BoundsInParent(HWND child) {
@@ -130,6 +328,39 @@ HWND FindDescendant(HWND parent, const wchar_t* className) {
     DescendantSearch search{className, nullptr};
     EnumChildWindows(parent, VisitChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+std::vector<HWND> DialogBoxesOf(DWORD processId) {
+    DialogSearch search{processId, {}};
+    EnumWindows(VisitDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool HasDialogItem(HWND dialog, int id) {
+    return GetDlgItem(dialog, id) != nullptr;
+}
+
+std::wstring DialogItemText(HWND dialog, int id) {
+    const HWND item = GetDlgItem(dialog, id);
+    return item != nullptr ? WindowText(item) : std::wstring();
+}
+
+void ClickDialogButton(HWND dialog, int id) {
+    const HWND button = GetDlgItem(dialog, id);
+    if (button == nullptr) {
+        throw std::runtime_error("the dialog has no such button");
+    }
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_BLOCK, 5000, &ignored);
+}
+
+void PressEscapeIn(HWND dialog) {
+    SetForegroundWindow(dialog);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (GetForegroundWindow() != dialog && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    PressKey(VK_ESCAPE);
 }
 
 }  // namespace e2e

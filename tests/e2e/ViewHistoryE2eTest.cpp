@@ -1,5 +1,6 @@
 // The real ViewHistory.exe, started from a scratch folder and watched from outside: start-up,
 // the single-instance guard, the tree, the layout and the end of the process.
+#include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
 #include "ui/Handle.h"
@@ -15,35 +16,6 @@ namespace {
 constexpr DWORD kExitTimeoutMs = 10000;
 // 《KorvanWisplet》信息管理器
 const std::wstring kCaption = L"\u300aKorvanWisplet\u300b\u4fe1\u606f\u7ba1\u7406\u5668";
-
-struct Layout {
-    HWND main;
-    HWND status;
-    HWND tree;
-    HWND client;
-    HWND list;
-    HWND toolBar;
-    HWND bottom;
-    HWND browser;
-};
-
-// The panels have no class of their own to tell them apart: each is found through what it holds.
-Layout FindLayout(HWND main) {
-    Layout layout{};
-    layout.main = main;
-    layout.tree = FindDescendant(main, L"SysTreeView32");
-    layout.list = FindDescendant(main, L"SysListView32");
-    layout.toolBar = FindDescendant(main, L"ToolbarWindow32");
-    layout.browser = FindDescendant(main, L"Shell Embedding");
-    layout.client = layout.list ? GetParent(layout.list) : nullptr;
-    layout.bottom = layout.browser ? GetParent(layout.browser) : nullptr;
-    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (child != layout.tree && child != layout.client) {
-            layout.status = child;
-        }
-    }
-    return layout;
-}
 
 ::testing::AssertionResult HasBounds(HWND window, int left, int top, int width, int height) {
     if (window == nullptr) {

@@ -1,0 +1,973 @@
+// The road of a message through the real ViewHistory.exe, worked from outside with real clicks:
+// a leaf lists its category, a click on a row previews the message into the program's own
+// temporary directory, View opens the previewed link, and the two delete commands remove
+// message files and their rows.
+#include "message_store/MessageWriter.h"
+#include "platform/win32/WideText.h"
+#include "tests/e2e/MainWindowLayout.h"
+#include "tests/e2e/ProgramUnderTest.h"
+#include "tests/e2e/RemoteControls.h"
+#include "ui/Font.h"
+#include "ui/Handle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using Clock = std::chrono::steady_clock;
+
+// How long something that must happen may take, and how long "nothing happens" is watched.
+constexpr auto kTimeout = 10s;
+constexpr auto kQuietTime = 500ms;
+
+// 连接地址：
+const std::wstring kLinkPrefix = L"\u8fde\u63a5\u5730\u5740\uff1a";
+// 《KorvanWisplet》信息管理器
+const std::wstring kApplicationTitle = L"\u300aKorvanWisplet\u300b\u4fe1\u606f\u7ba1\u7406\u5668";
+// 信息
+const std::wstring kInformation = L"\u4fe1\u606f";
+// 询问
+const std::wstring kQuestion = L"\u8be2\u95ee";
+// 请选择你要删除的信息。
+const std::wstring kChooseMessages =
+    L"\u8bf7\u9009\u62e9\u4f60\u8981\u5220\u9664\u7684\u4fe1\u606f\u3002";
+// 部分信息无法删除。
+const std::wstring kSomeNotDeleted = L"\u90e8\u5206\u4fe1\u606f\u65e0\u6cd5\u5220\u9664\u3002";
+// 确定要删除所有信息吗？
+const std::wstring kDeleteAllQuestion =
+    L"\u786e\u5b9a\u8981\u5220\u9664\u6240\u6709\u4fe1\u606f\u5417\uff1f";
+// 无法打开，未找到该文件！
+const std::wstring kFileNotFound =
+    L"\u65e0\u6cd5\u6253\u5f00\uff0c\u672a\u627e\u5230\u8be5\u6587\u4ef6\uff01";
+// 查看(&V), 删除信息(&D), 删除所有信息(&A)
+const std::wstring kViewButton = L"\u67e5\u770b(&V)";
+const std::wstring kDeleteButton = L"\u5220\u9664\u4fe1\u606f(&D)";
+const std::wstring kDeleteAllButton = L"\u5220\u9664\u6240\u6709\u4fe1\u606f(&A)";
+// Korvan官方信息, BBS精华贴
+const std::wstring kOfficialGroup = L"Korvan\u5b98\u65b9\u4fe1\u606f";
+const std::wstring kForumGroup = L"BBS\u7cbe\u534e\u8d34";
+
+// A text as the message file holds it (GBK) and as the window shows it.
+struct Text {
+    std::string gbk;
+    std::wstring shown;
+};
+
+// 病毒, 蠕虫, 木马, 补丁, 业界新闻
+const Text kVirus{"\xb2\xa1\xb6\xbe", L"\u75c5\u6bd2"};
+const Text kWorm{"\xc8\xe4\xb3\xe6", L"\u8815\u866b"};
+const Text kTrojan{"\xc4\xbe\xc2\xed", L"\u6728\u9a6c"};
+const Text kPatch{"\xb2\xb9\xb6\xa1", L"\u8865\u4e01"};
+const Text kIndustryNews{"\xd2\xb5\xbd\xe7\xd0\xc2\xce\xc5", L"\u4e1a\u754c\u65b0\u95fb"};
+// 这是一条标题很长的病毒预警信息用来撑宽标题列 (44 bytes)
+const Text kLongTitle{
+    "\xd5\xe2\xca\xc7\xd2\xbb\xcc\xf5\xb1\xea\xcc\xe2\xba\xdc\xb3\xa4\xb5\xc4\xb2\xa1\xb6\xbe"
+    "\xd4\xa4\xbe\xaf\xd0\xc5\xcf\xa2\xd3\xc3\xc0\xb4\xb3\xc5\xbf\xed\xb1\xea\xcc\xe2\xc1\xd0",
+    L"\u8fd9\u662f\u4e00\u6761\u6807\u9898\u5f88\u957f\u7684\u75c5\u6bd2\u9884\u8b66\u4fe1\u606f"
+    L"\u7528\u6765\u6491\u5bbd\u6807\u9898\u5217"};
+
+// One message file: "<category>=xyz<stamp>.msg", its page holding the title on a line of its own.
+struct Message {
+    int category;
+    std::string stamp;  // the 14 digits of year, month, day, hour, minute and second
+    Text title;
+    std::string link = "http://www.korvan.example/news";
+    std::vector<std::string> pictures = {};
+
+    std::string Name() const { return std::to_string(category) + "=xyz" + stamp + ".msg"; }
+    std::string Page() const {
+        return "<html>\r\n<head>\r\n<title>" + title.gbk + "</title>\r\n</head>\r\n<body>" + stamp +
+               "</body>\r\n</html>\r\n";
+    }
+    std::wstring Caption() const {
+        const std::wstring d(stamp.begin(), stamp.end());
+        // 年, 月, 日
+        return d.substr(0, 4) + L"\u5e74" + d.substr(4, 2) + L"\u6708" + d.substr(6, 2) +
+               L"\u65e5 " + d.substr(8, 2) + L":" + d.substr(10, 2) + L":" + d.substr(12, 2);
+    }
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = kTimeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// An environment variable of this process set for a scope; the child processes started
+// meanwhile inherit it.
+class ScopedEnvironmentVariable {
+  public:
+    ScopedEnvironmentVariable(std::wstring name, const std::wstring& value)
+        : name_(std::move(name)) {
+        const DWORD size = GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
+        if (size > 0) {
+            std::wstring old(size, L'\0');
+            old.resize(GetEnvironmentVariableW(name_.c_str(), old.data(), size));
+            old_ = std::move(old);
+        }
+        SetEnvironmentVariableW(name_.c_str(), value.c_str());
+    }
+    ~ScopedEnvironmentVariable() {
+        SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr);
+    }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+  private:
+    std::wstring name_;
+    std::optional<std::wstring> old_;
+};
+
+// What a message box of the program showed.
+struct Box {
+    std::wstring caption;
+    std::wstring text;
+    bool ok;
+    bool cancel;
+};
+
+// A window text as the test's output shows it.
+std::string Utf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << "box \"" << Utf8(box.caption) << "\": \"" << Utf8(box.text) << "\"";
+}
+
+Box ReadBox(HWND box) {
+    return {WindowText(box), DialogItemText(box, kMessageBoxTextId), HasDialogItem(box, IDOK),
+            HasDialogItem(box, IDCANCEL)};
+}
+
+std::vector<std::wstring> Captions(const std::vector<RemoteListRow>& rows) {
+    std::vector<std::wstring> captions;
+    for (const RemoteListRow& row : rows) {
+        captions.push_back(row.caption);
+    }
+    return captions;
+}
+
+std::vector<std::wstring> Titles(const std::vector<RemoteListRow>& rows) {
+    std::vector<std::wstring> titles;
+    for (const RemoteListRow& row : rows) {
+        titles.push_back(row.subItem1);
+    }
+    return titles;
+}
+
+std::vector<bool> Selection(const std::vector<RemoteListRow>& rows) {
+    std::vector<bool> selected;
+    for (const RemoteListRow& row : rows) {
+        selected.push_back(row.selected);
+    }
+    return selected;
+}
+
+// Each case runs its own program in a scratch folder, with a temporary directory of its own.
+class MessageRoadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CloseAllInstances();
+        temp_ = folder_.Path() / L"temp";
+        fs::create_directories(temp_);
+        tmpVariable_.emplace(L"TMP", temp_.wstring());
+        tempVariable_.emplace(L"TEMP", temp_.wstring());
+    }
+
+    void TearDown() override {
+        CloseAllInstances();
+        tempVariable_.reset();
+        tmpVariable_.reset();
+        // Read-only files would keep the scratch folder from being removed.
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder_.History(), ignored)) {
+            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+    }
+
+    fs::path FileOf(const Message& message) const { return folder_.History() / message.Name(); }
+
+    void Put(const Message& message) const {
+        WriteBytes(FileOf(message),
+                   krv::PackMessage({message.link, message.Page(), message.pictures}));
+    }
+    void Put(const std::vector<Message>& messages) const {
+        for (const Message& message : messages) {
+            Put(message);
+        }
+    }
+
+    // A path inside the scratch folder as a link of a message file holds it.
+    std::string LinkTo(const wchar_t* name) const {
+        return platform::win32::Narrow((folder_.Path() / name).wstring());
+    }
+
+    void Start() {
+        program_.emplace(folder_.Executable());
+        layout_ = FindLayout(WaitForMainWindow(program_->ProcessId()));
+        ASSERT_NE(layout_.tree, nullptr);
+        ASSERT_NE(layout_.list, nullptr);
+        ASSERT_NE(layout_.toolBar, nullptr);
+        ASSERT_NE(layout_.status, nullptr);
+        SetForegroundWindow(layout_.main);
+    }
+
+    // Clicks the first node for which which holds; returns it, or null when there is none.
+    HTREEITEM ClickNode(const std::function<bool(const RemoteTreeNode&)>& which) {
+        for (const RemoteTreeNode& node : ReadTree(layout_.tree)) {
+            if (which(node)) {
+                ClickAt(Centre(TreeNodeScreenRect(layout_.tree, node.item)));
+                return node.item;
+            }
+        }
+        ADD_FAILURE() << "no such node in the tree";
+        return nullptr;
+    }
+    void ClickLeaf(int category) {
+        ClickNode([category](const RemoteTreeNode& node) {
+            return !node.hasChildren && node.data == category;
+        });
+    }
+    HTREEITEM ClickNode(const std::wstring& text) {
+        return ClickNode([&text](const RemoteTreeNode& node) { return node.text == text; });
+    }
+    HTREEITEM SelectedNode() const {
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageW(layout_.tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    }
+
+    std::vector<RemoteListRow> Rows() const { return ReadListRows(layout_.list); }
+
+    // The rows once the list shows the captions expected (or, after the time-out, whatever it
+    // shows then).
+    std::vector<RemoteListRow> WaitForCaptions(const std::vector<std::wstring>& expected) const {
+        WaitUntil([&] { return Captions(Rows()) == expected; });
+        return Rows();
+    }
+    // Lists a category by its leaf and waits for its messages, given newest first.
+    std::vector<RemoteListRow> List(int category, const std::vector<Message>& newestFirst) {
+        std::vector<std::wstring> captions;
+        for (const Message& message : newestFirst) {
+            captions.push_back(message.Caption());
+        }
+        ClickLeaf(category);
+        return WaitForCaptions(captions);
+    }
+
+    void ClickRow(int row) {
+        ClickAt(Centre(ListRowScreenRect(layout_.list, row)));
+        EXPECT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, row); }))
+            << "row " << row << " was not selected by its click";
+    }
+    void CtrlClickRow(int row) {
+        const bool was = IsListRowSelected(layout_.list, row);
+        CtrlClickAt(Centre(ListRowScreenRect(layout_.list, row)));
+        EXPECT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, row) != was; }))
+            << "Ctrl+click did not toggle row " << row;
+    }
+    // Selects a row with the keyboard, which brings no click and so no preview: a click on the
+    // list below its rows gives it the focus and selects nothing, then Home selects the first.
+    void SelectFirstRowWithKeyboard() {
+        RECT client{};
+        GetClientRect(layout_.list, &client);
+        POINT below{client.left + 20, client.bottom - 10};
+        MapWindowPoints(layout_.list, HWND_DESKTOP, &below, 1);
+        ClickAt(below);
+        ASSERT_TRUE(WaitUntil([&] { return IsListFocused(); })) << "the list took no focus";
+        PressKey(VK_HOME);
+        ASSERT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, 0); }))
+            << "Home selected no row";
+    }
+    bool IsListFocused() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(GetWindowThreadProcessId(layout_.list, nullptr), &info) &&
+               info.hwndFocus == layout_.list;
+    }
+
+    void PressButton(const std::wstring& caption) {
+        const int index = FindToolButton(layout_.toolBar, caption);
+        ASSERT_GE(index, 0) << "no tool button " << Utf8(caption);
+        ClickAt(Centre(ToolButtonScreenRect(layout_.toolBar, index)));
+    }
+
+    std::wstring StatusText() const { return WindowText(layout_.status); }
+
+    // The next message box of the program, owned by its main window, or nothing after the
+    // time-out. The shell's own error boxes, which it shows before it reports a failure and
+    // which belong to no window, are answered with OK on the way.
+    std::optional<Box> WaitForBox(HWND* window = nullptr) {
+        std::optional<Box> found;
+        WaitUntil([&] {
+            for (const HWND box : DialogBoxesOf(program_->ProcessId())) {
+                if (GetWindow(box, GW_OWNER) == layout_.main) {
+                    found = ReadBox(box);
+                    if (window != nullptr) {
+                        *window = box;
+                    }
+                    return true;
+                }
+                ClickDialogButton(box, IDOK);
+            }
+            return false;
+        });
+        return found;
+    }
+    // Reads the next box and answers it with OK.
+    std::optional<Box> AnswerBox() {
+        HWND window = nullptr;
+        std::optional<Box> box = WaitForBox(&window);
+        if (box) {
+            ClickDialogButton(window, IDOK);
+            EXPECT_TRUE(WaitUntil([&] { return !IsWindow(window); })) << "the box did not close";
+        }
+        return box;
+    }
+    // Any message box of the program that shows up within the quiet time.
+    std::optional<Box> BoxWithinQuietTime() {
+        std::optional<Box> found;
+        WaitUntil(
+            [&] {
+                const auto boxes = DialogBoxesOf(program_->ProcessId());
+                if (!boxes.empty()) {
+                    found = ReadBox(boxes.front());
+                }
+                return found.has_value();
+            },
+            kQuietTime);
+        return found;
+    }
+
+    std::set<std::wstring> TempNames() const {
+        std::set<std::wstring> names;
+        for (const auto& entry : fs::directory_iterator(temp_)) {
+            names.insert(entry.path().filename().wstring());
+        }
+        return names;
+    }
+
+    ScratchFolder folder_;
+    fs::path temp_;
+    std::optional<ScopedEnvironmentVariable> tmpVariable_;
+    std::optional<ScopedEnvironmentVariable> tempVariable_;
+    std::optional<Program> program_;
+    Layout layout_{};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Listing
+
+struct LeafCase {
+    const wchar_t* caption;
+    int category;
+};
+
+void PrintTo(const LeafCase& c, std::ostream* out) {
+    *out << "category " << c.category;
+}
+
+class LeafListingTest : public MessageRoadTest, public ::testing::WithParamInterface<LeafCase> {};
+
+// Every leaf lists the files of its own category and no other, newest first, with the titles,
+// and leaves no row selected and the temporary directory as it was.
+TEST_P(LeafListingTest, ListsItsCategoryNewestFirst) {
+    // Written in an order that is not the order of their dates.
+    for (int category = 1; category <= 7; ++category) {
+        Put({{category, "20050601120000", kWorm},
+             {category, "20050701120000", kVirus},
+             {category, "20050615083010", kTrojan}});
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto before = TempNames();
+
+    ClickNode(GetParam().caption);
+    const int n = GetParam().category;
+    const auto rows = WaitForCaptions({Message{n, "20050701120000", kVirus}.Caption(),
+                                       Message{n, "20050615083010", kTrojan}.Caption(),
+                                       Message{n, "20050601120000", kWorm}.Caption()});
+
+    ASSERT_EQ(rows.size(), 3u);
+    // 2005年07月01日 12:00:00
+    EXPECT_EQ(rows[0].caption, L"2005\u5e7407\u670801\u65e5 12:00:00");
+    EXPECT_EQ(Titles(rows), (std::vector<std::wstring>{kVirus.shown, kTrojan.shown, kWorm.shown}));
+    EXPECT_EQ(Selection(rows), std::vector<bool>(3, false));
+    EXPECT_EQ(TempNames(), before) << "the listing wrote into the temporary directory";
+    EXPECT_EQ(StatusText(), L"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaves, LeafListingTest,
+                         ::testing::Values(LeafCase{L"Korvan\u5408\u8ba2\u672c",
+                                                    1},  // Korvan合订本
+                                           LeafCase{L"\u65b0\u4e66\u4e0a\u5e02", 2},  // 新书上市
+                                           LeafCase{L"\u4e1a\u754c\u65b0\u95fb", 3},  // 业界新闻
+                                           LeafCase{L"\u75c5\u6bd2\u9884\u8b66", 4},  // 病毒预警
+                                           LeafCase{L"\u7535\u5b50\u56fe\u4e66", 5},  // 电子图书
+                                           LeafCase{L"\u6280\u672f\u7c7b", 6},        // 技术类
+                                           LeafCase{L"\u5a31\u4e50\u7c7b", 7}));      // 娱乐类
+
+class GroupNodeTest : public MessageRoadTest, public ::testing::WithParamInterface<std::wstring> {};
+
+TEST_P(GroupNodeTest, LeavesTheListAsItWas) {
+    const std::vector<Message> virus = {{4, "20050701120000", kVirus},
+                                        {4, "20050601120000", kWorm}};
+    Put(virus);
+    Put({3, "20050801120000", kIndustryNews});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto listed = List(4, virus);
+    ASSERT_EQ(listed.size(), 2u);
+
+    const HTREEITEM group = ClickNode(GetParam());
+    ASSERT_TRUE(WaitUntil([&] { return SelectedNode() == group; })) << "the click missed";
+    std::this_thread::sleep_for(kQuietTime);
+    EXPECT_EQ(Captions(Rows()), Captions(listed));
+    EXPECT_EQ(Titles(Rows()), Titles(listed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, GroupNodeTest, ::testing::Values(kOfficialGroup, kForumGroup),
+                         [](const auto& info) { return info.index == 0 ? "Official" : "Forum"; });
+
+// A click on the leaf already selected lists the folder afresh.
+TEST_F(MessageRoadTest, ClickingTheLeafAgainListsTheFolderAfresh) {
+    const Message june{4, "20050601120000", kWorm};
+    const Message july{4, "20050701120000", kVirus};
+    const Message august{4, "20050801120000", kTrojan};
+    Put({june, july});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(4, {july, june}).size(), 2u);
+
+    Put(august);
+    fs::remove(FileOf(june));
+    const auto rows = List(4, {august, july});
+
+    EXPECT_EQ(Captions(rows), (std::vector<std::wstring>{august.Caption(), july.Caption()}));
+    EXPECT_EQ(Titles(rows), (std::vector<std::wstring>{kTrojan.shown, kVirus.shown}));
+}
+
+// The width in pixels of "A" and of "杜" in the window's font, measured here as the window
+// measures them: 宋体, GB2312, a character height of 12 at 96 dpi.
+struct FontMeasure {
+    int a;
+    int c;
+};
+
+int ScreenDpi() {
+    const ui::WindowDC screen(nullptr);
+    return GetDeviceCaps(screen.Get(), LOGPIXELSY);
+}
+
+FontMeasure MeasureWindowFont() {
+    const ui::WindowDC screen(nullptr);
+    const ui::UniqueFont font =
+        ui::CreateFontFrom({L"\u5b8b\u4f53", GB2312_CHARSET, MulDiv(12, ScreenDpi(), 96)});
+    const ui::SelectedObject selected(screen.Get(), font.Get());
+    SIZE a{};
+    SIZE c{};
+    GetTextExtentPoint32W(screen.Get(), L"A", 1, &a);
+    GetTextExtentPoint32W(screen.Get(), L"\u675c", 1, &c);
+    return {a.cx, c.cx};
+}
+
+struct WidthCase {
+    const char* name;
+    std::vector<Text> titles;
+    std::size_t longestTitleBytes;
+};
+
+void PrintTo(const WidthCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ColumnWidthTest : public MessageRoadTest, public ::testing::WithParamInterface<WidthCase> {};
+
+// The date column grows to a × caption bytes + 3 × c for the 23-byte caption; the title column
+// to title bytes × c when that is wider than its 50 pixels.
+TEST_P(ColumnWidthTest, ColumnsWidenToFitTheLongestTexts) {
+    std::vector<Message> messages;
+    int day = 10;
+    for (const Text& title : GetParam().titles) {
+        messages.push_back({5, "200506" + std::to_string(day++) + "120000", title});
+    }
+    Put(messages);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int dpi = ScreenDpi();
+    ASSERT_EQ(ListColumnWidth(layout_.list, 0), MulDiv(100, dpi, 96));
+    ASSERT_EQ(ListColumnWidth(layout_.list, 1), MulDiv(50, dpi, 96));
+
+    std::reverse(messages.begin(), messages.end());
+    ASSERT_EQ(List(5, messages).size(), messages.size());
+
+    const FontMeasure font = MeasureWindowFont();
+    const int dateWidth = font.a * 23 + 3 * font.c;
+    EXPECT_GT(dateWidth, MulDiv(100, dpi, 96));
+    EXPECT_EQ(ListColumnWidth(layout_.list, 0), dateWidth)
+        << "a = " << font.a << ", c = " << font.c;
+    EXPECT_EQ(
+        ListColumnWidth(layout_.list, 1),
+        std::max(MulDiv(50, dpi, 96), static_cast<int>(GetParam().longestTitleBytes) * font.c));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ColumnWidthTest,
+    ::testing::Values(WidthCase{"ShortTitles", {Text{"AB", L"AB"}, Text{"x", L"x"}}, 2},
+                      WidthCase{"LongTitle", {kVirus, kLongTitle, kWorm}, 44}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Preview
+
+struct PreviewCase {
+    const char* name;
+    int row;
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PreviewTest : public MessageRoadTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+// The page set goes into the program's temporary directory; under Wine no page ever completes
+// loading, so it stays there for the test to read.
+TEST_P(PreviewTest, WritesThePageSetAndShowsTheLink) {
+    const Message withPictures{
+        4,
+        "20050701120000",
+        kVirus,
+        "http://www.korvan.example/alerts/1",
+        {"\xff\xd8\xff\xe0 first picture"s, "\xff\xd8\xff\xe0 second\0picture"s}};
+    const Message withoutPictures{4, "20050601120000", kWorm, "http://www.korvan.example/alerts/2"};
+    const Message otherCategory{3, "20050801120000", kIndustryNews, "http://elsewhere.example/"};
+    Put({withPictures, withoutPictures, otherCategory});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(4, {withPictures, withoutPictures}).size(), 2u);
+    const Message& shown = GetParam().row == 0 ? withPictures : withoutPictures;
+    const std::wstring status = kLinkPrefix + platform::win32::Widen(shown.link);
+
+    ClickRow(GetParam().row);
+    ASSERT_TRUE(WaitUntil([&] { return StatusText() == status; }))
+        << "status line: " << Utf8(StatusText());
+
+    EXPECT_EQ(ReadBytes(temp_ / L"krvmsg.htm"), shown.Page());
+    EXPECT_EQ(ReadBytes(temp_ / L"msgbg.gif").substr(0, 4), "GIF8");
+    std::set<std::wstring> expected = {L"krvmsg.htm", L"msgbg.gif"};
+    for (std::size_t n = 1; n <= shown.pictures.size(); ++n) {
+        const std::wstring name = L"msgpic" + std::to_wstring(n) + L".jpg";
+        expected.insert(name);
+        EXPECT_EQ(ReadBytes(temp_ / name), shown.pictures[n - 1]) << "picture " << n;
+    }
+    EXPECT_EQ(TempNames(), expected);
+
+    ASSERT_EQ(List(3, {otherCategory}).size(), 1u);
+    EXPECT_EQ(StatusText(), status) << "listing another category changed the status line";
+    EXPECT_EQ(ReadBytes(temp_ / L"krvmsg.htm"), shown.Page())
+        << "the listing replaced the page file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, PreviewTest,
+                         ::testing::Values(PreviewCase{"TwoPictures", 0},
+                                           PreviewCase{"NoPictures", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// View
+
+enum class ViewStep {
+    // Category 4 listed and its row chosen with the keyboard: no preview so far.
+    KeyboardSelectionBeforePreview,
+    // The category-4 message previewed, then category 3 listed: nothing selected.
+    NoSelectionAfterPreview,
+    // The category-4 message previewed and still selected.
+    SelectedAfterPreview,
+    // The category-4 message previewed, then category 3 listed and its row chosen with the
+    // keyboard: the listing read a message with another link.
+    KeyboardSelectionAfterListing,
+};
+
+struct ViewCase {
+    const char* name;
+    ViewStep step;
+    bool opensPreviewedLink;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ViewTest : public MessageRoadTest, public ::testing::WithParamInterface<ViewCase> {};
+
+// The category-4 link names a file that does not exist, so that opening it shows the "not found"
+// box; the category-3 link names a file of a type nothing opens, which would show another box.
+TEST_P(ViewTest, OpensThePreviewedLinkOnlyWithASelection) {
+    WriteBytes(folder_.Path() / L"note.krvunassociated", "x");
+    const Message missing{4, "20050701120000", kVirus, LinkTo(L"missing.htm")};
+    const Message unassociated{3, "20050801120000", kIndustryNews, LinkTo(L"note.krvunassociated")};
+    Put({missing, unassociated});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(4, {missing}).size(), 1u);
+
+    switch (GetParam().step) {
+        case ViewStep::KeyboardSelectionBeforePreview:
+            ASSERT_NO_FATAL_FAILURE(SelectFirstRowWithKeyboard());
+            break;
+        case ViewStep::NoSelectionAfterPreview:
+            ClickRow(0);
+            ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkPrefix); }));
+            ASSERT_EQ(List(3, {unassociated}).size(), 1u);
+            break;
+        case ViewStep::SelectedAfterPreview:
+            ClickRow(0);
+            ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkPrefix); }));
+            break;
+        case ViewStep::KeyboardSelectionAfterListing:
+            ClickRow(0);
+            ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkPrefix); }));
+            ASSERT_EQ(List(3, {unassociated}).size(), 1u);
+            ASSERT_NO_FATAL_FAILURE(SelectFirstRowWithKeyboard());
+            break;
+    }
+    EXPECT_EQ(StatusText(), GetParam().step == ViewStep::KeyboardSelectionBeforePreview
+                                ? L""
+                                : kLinkPrefix + platform::win32::Widen(missing.link));
+    PressButton(kViewButton);
+
+    if (GetParam().opensPreviewedLink) {
+        const auto box = AnswerBox();
+        ASSERT_TRUE(box.has_value()) << "View showed no box";
+        EXPECT_EQ(box->text, kFileNotFound) << *box;
+        EXPECT_EQ(box->caption, kInformation);
+        EXPECT_TRUE(box->ok);
+        EXPECT_FALSE(box->cancel);
+    }
+    const auto box = BoxWithinQuietTime();
+    EXPECT_FALSE(box.has_value()) << *box;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ViewTest,
+    ::testing::Values(
+        ViewCase{"KeyboardSelectionBeforePreview", ViewStep::KeyboardSelectionBeforePreview, false},
+        ViewCase{"NoSelectionAfterPreview", ViewStep::NoSelectionAfterPreview, false},
+        ViewCase{"SelectedAfterPreview", ViewStep::SelectedAfterPreview, true},
+        ViewCase{"KeyboardSelectionAfterListing", ViewStep::KeyboardSelectionAfterListing, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Delete selected
+
+// Four messages of category 4, newest first, and one of category 3 that no command touches.
+const std::vector<Message> kFour = {{4, "20050901120000", kPatch},
+                                    {4, "20050801120000", kTrojan},
+                                    {4, "20050701120000", kVirus},
+                                    {4, "20050601120000", kWorm}};
+const Message kBystander{3, "20050801120000", kIndustryNews};
+
+enum class Blocked { ReadOnly, HeldOpen };
+
+struct DeleteSelectedCase {
+    const char* name;
+    std::vector<int> select;   // the first clicked, the others Ctrl+clicked
+    std::vector<int> blocked;  // rows whose file cannot be deleted
+    Blocked how;
+    std::optional<std::wstring> box;
+    std::vector<int> remaining;  // rows of kFour still listed, with their selection
+    std::vector<bool> remainingSelected;
+};
+
+void PrintTo(const DeleteSelectedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A file held open without sharing by this process, which the program can neither read nor
+// delete.
+platform::win32::UniqueFileHandle HoldOpen(const fs::path& path) {
+    return platform::win32::UniqueFileHandle(
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+class DeleteSelectedTest : public MessageRoadTest,
+                           public ::testing::WithParamInterface<DeleteSelectedCase> {};
+
+TEST_P(DeleteSelectedTest, DeletesTheSelectedFilesThatCanGo) {
+    const DeleteSelectedCase& c = GetParam();
+    Put(kFour);
+    Put(kBystander);
+    std::vector<platform::win32::UniqueFileHandle> held;
+    for (const int row : c.blocked) {
+        if (c.how == Blocked::ReadOnly) {
+            ASSERT_TRUE(SetFileAttributesW(FileOf(kFour[row]).c_str(), FILE_ATTRIBUTE_READONLY));
+        } else {
+            held.push_back(HoldOpen(FileOf(kFour[row])));
+            ASSERT_TRUE(held.back());
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(4, kFour).size(), 4u);
+    for (std::size_t i = 0; i < c.select.size(); ++i) {
+        if (i == 0) {
+            ClickRow(c.select[i]);
+        } else {
+            CtrlClickRow(c.select[i]);
+        }
+    }
+
+    PressButton(kDeleteButton);
+
+    if (c.box) {
+        const auto box = AnswerBox();
+        ASSERT_TRUE(box.has_value()) << "no box";
+        EXPECT_EQ(box->text, *c.box) << *box;
+        EXPECT_EQ(box->caption, kInformation);
+        EXPECT_TRUE(box->ok);
+        EXPECT_FALSE(box->cancel);
+    }
+    std::vector<std::wstring> captions;
+    for (const int row : c.remaining) {
+        captions.push_back(kFour[row].Caption());
+    }
+    const auto rows = WaitForCaptions(captions);
+    EXPECT_EQ(Captions(rows), captions);
+    EXPECT_EQ(Selection(rows), c.remainingSelected);
+    const auto extra = BoxWithinQuietTime();
+    EXPECT_FALSE(extra.has_value()) << "a further " << *extra;
+    for (int row = 0; row < 4; ++row) {
+        const bool selected = std::ranges::count(c.select, row) != 0;
+        const bool blocked = std::ranges::count(c.blocked, row) != 0;
+        EXPECT_EQ(fs::exists(FileOf(kFour[row])), !selected || blocked) << "row " << row;
+    }
+    EXPECT_TRUE(fs::exists(FileOf(kBystander)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, DeleteSelectedTest,
+    ::testing::Values(
+        DeleteSelectedCase{"NothingSelected",
+                           {},
+                           {},
+                           Blocked::ReadOnly,
+                           kChooseMessages,
+                           {0, 1, 2, 3},
+                           {false, false, false, false}},
+        DeleteSelectedCase{
+            "One", {1}, {}, Blocked::ReadOnly, std::nullopt, {0, 2, 3}, {false, false, false}},
+        DeleteSelectedCase{
+            "SeveralWithCtrl", {0, 2, 3}, {}, Blocked::ReadOnly, std::nullopt, {1}, {false}},
+        DeleteSelectedCase{"ReadOnlyAmongThem",
+                           {0, 1, 3},
+                           {1},
+                           Blocked::ReadOnly,
+                           kSomeNotDeleted,
+                           {1, 2},
+                           {true, false}},
+        DeleteSelectedCase{"HeldOpenAmongThem",
+                           {0, 2},
+                           {2},
+                           Blocked::HeldOpen,
+                           kSomeNotDeleted,
+                           {1, 2, 3},
+                           {false, true, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Delete all
+
+enum class Answer { Ok, CancelButton, Escape };
+
+struct DeleteAllCase {
+    const char* name;
+    bool listFirst;
+    Answer answer;
+    std::vector<int> readOnly;
+    std::vector<int> remaining;  // rows of kFour still listed; all selected when read-only
+    std::vector<int> onDisk;     // rows of kFour whose file stays
+};
+
+void PrintTo(const DeleteAllCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DeleteAllTest : public MessageRoadTest,
+                      public ::testing::WithParamInterface<DeleteAllCase> {};
+
+TEST_P(DeleteAllTest, AsksAndDeletesEveryListedFileOnOk) {
+    const DeleteAllCase& c = GetParam();
+    Put(kFour);
+    Put(kBystander);
+    for (const int row : c.readOnly) {
+        ASSERT_TRUE(SetFileAttributesW(FileOf(kFour[row]).c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (c.listFirst) {
+        ASSERT_EQ(List(4, kFour).size(), 4u);
+    }
+
+    PressButton(kDeleteAllButton);
+    HWND window = nullptr;
+    const auto question = WaitForBox(&window);
+    ASSERT_TRUE(question.has_value()) << "Delete all asked nothing";
+    EXPECT_EQ(question->text, kDeleteAllQuestion) << *question;
+    EXPECT_EQ(question->caption, kQuestion);
+    EXPECT_TRUE(question->ok);
+    EXPECT_TRUE(question->cancel);
+    switch (c.answer) {
+        case Answer::Ok:
+            ClickDialogButton(window, IDOK);
+            break;
+        case Answer::CancelButton:
+            ClickDialogButton(window, IDCANCEL);
+            break;
+        case Answer::Escape:
+            PressEscapeIn(window);
+            break;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); })) << "the question stayed open";
+
+    if (!c.readOnly.empty()) {
+        const auto box = AnswerBox();
+        ASSERT_TRUE(box.has_value()) << "no box for the files left";
+        EXPECT_EQ(box->text, kSomeNotDeleted) << *box;
+        EXPECT_EQ(box->caption, kInformation);
+    }
+    std::vector<std::wstring> captions;
+    for (const int row : c.remaining) {
+        captions.push_back(kFour[row].Caption());
+    }
+    const auto rows = WaitForCaptions(captions);
+    EXPECT_EQ(Captions(rows), captions);
+    EXPECT_EQ(Selection(rows), std::vector<bool>(rows.size(), !c.readOnly.empty()));
+    const auto extra = BoxWithinQuietTime();
+    EXPECT_FALSE(extra.has_value()) << "a further " << *extra;
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(fs::exists(FileOf(kFour[row])), std::ranges::count(c.onDisk, row) != 0)
+            << "row " << row;
+    }
+    EXPECT_TRUE(fs::exists(FileOf(kBystander)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DeleteAllTest,
+    ::testing::Values(
+        DeleteAllCase{"Cancel", true, Answer::CancelButton, {}, {0, 1, 2, 3}, {0, 1, 2, 3}},
+        DeleteAllCase{"Escape", true, Answer::Escape, {}, {0, 1, 2, 3}, {0, 1, 2, 3}},
+        DeleteAllCase{"Ok", true, Answer::Ok, {}, {}, {}},
+        DeleteAllCase{"OkOnAnEmptyList", false, Answer::Ok, {}, {}, {0, 1, 2, 3}},
+        DeleteAllCase{"OkWithAReadOnlyFile", true, Answer::Ok, {2}, {2}, {2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Damaged and unreadable message files
+
+enum class Damage { PageBeyondTheEnd, HeldOpen };
+
+struct DamageCase {
+    const char* name;
+    Damage damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DamagedMessageTest : public MessageRoadTest,
+                           public ::testing::WithParamInterface<DamageCase> {};
+
+// The middle message by date cannot be read: it is listed with an empty title among the others,
+// its preview reports the reader's error, and Delete removes it when the file can go.
+TEST_P(DamagedMessageTest, IsListedWithAnEmptyTitleAndReportsItsErrorWhenPreviewed) {
+    const Message newer{4, "20050801120000", kTrojan};
+    const Message damaged{4, "20050701120000", kVirus};
+    const Message older{4, "20050601120000", kWorm};
+    Put({newer, older});
+    platform::win32::UniqueFileHandle held;
+    const std::string packed = krv::PackMessage({damaged.link, damaged.Page(), {}});
+    if (GetParam().damage == Damage::PageBeyondTheEnd) {
+        // Cut inside the page: its length field promises more than the file holds.
+        WriteBytes(FileOf(damaged), packed.substr(0, 8 + damaged.link.size() + 10));
+    } else {
+        WriteBytes(FileOf(damaged), packed);
+        held = HoldOpen(FileOf(damaged));
+        ASSERT_TRUE(held);
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    const auto rows = List(4, {newer, damaged, older});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(Titles(rows), (std::vector<std::wstring>{kTrojan.shown, L"", kWorm.shown}));
+    const auto listingBox = BoxWithinQuietTime();
+    ASSERT_FALSE(listingBox.has_value()) << "the listing showed a " << *listingBox;
+
+    ClickRow(1);
+    const auto error = AnswerBox();
+    ASSERT_TRUE(error.has_value()) << "the preview reported nothing";
+    EXPECT_EQ(error->caption, kApplicationTitle) << *error;
+    EXPECT_TRUE(error->ok);
+    EXPECT_FALSE(error->cancel);
+    if (GetParam().damage == Damage::PageBeyondTheEnd) {
+        EXPECT_EQ(error->text, L"Stream read error");
+    } else {
+        EXPECT_TRUE(error->text.starts_with(L"Cannot open file \"")) << *error;
+        EXPECT_NE(error->text.find(L"history\\4=xyz20050701120000.msg\""), std::wstring::npos)
+            << *error;
+    }
+
+    PressButton(kDeleteButton);
+    if (GetParam().damage == Damage::PageBeyondTheEnd) {
+        EXPECT_EQ(Captions(WaitForCaptions({newer.Caption(), older.Caption()})),
+                  (std::vector<std::wstring>{newer.Caption(), older.Caption()}));
+        EXPECT_FALSE(fs::exists(FileOf(damaged)));
+    } else {
+        const auto box = AnswerBox();
+        ASSERT_TRUE(box.has_value()) << "no box for the file in use";
+        EXPECT_EQ(box->text, kSomeNotDeleted) << *box;
+        EXPECT_EQ(Selection(Rows()), (std::vector<bool>{false, true, false}));
+        EXPECT_TRUE(fs::exists(FileOf(damaged)));
+    }
+    const auto extra = BoxWithinQuietTime();
+    EXPECT_FALSE(extra.has_value()) << "a further " << *extra;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedMessageTest,
+                         ::testing::Values(DamageCase{"PageBeyondTheEnd", Damage::PageBeyondTheEnd},
+                                           DamageCase{"HeldOpen", Damage::HeldOpen}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
