@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ViewHistory.exe and runs it under Wine from build/run, beside
 # a history folder (the demo messages when there is none yet). With a display it runs there
-# until its window is closed; without one it runs in its own virtual display, saves a
-# screenshot of the window, prints its path and closes the program.
+# until its window is closed; without one it runs in its own virtual display, where the demo
+# driver lists the fullest category and previews its newest message; then a screenshot of the
+# whole window is saved, its path printed and the program closed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,7 @@ jobs=$(nproc)
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs" --target demo_history
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs" --target ViewHistory
+cmake --build --preset windows -j "$jobs" --target ViewHistory demo_driver
 
 run_dir=build/run
 mkdir -p "$run_dir"
@@ -30,27 +31,33 @@ if [ -n "$had_display" ]; then
     exit
 fi
 
+close_program() {
+    wine taskkill /im ViewHistory.exe >/dev/null 2>&1 || true
+    status=0
+    wait "$program" || status=$?
+    echo "ViewHistory.exe ended with exit code $status"
+}
+
 wine "$run_dir/ViewHistory.exe" &
 program=$!
-window=
-for _ in $(seq 300); do
-    window=$(xwininfo -root -tree 2>/dev/null | grep -m1 'KorvanWisplet' || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-if [ -z "$window" ]; then
-    echo "ViewHistory.exe showed no window" >&2
-    kill "$program" 2>/dev/null || true
+# The driver waits for the window itself, clicks as a user would and returns once the status
+# line shows the previewed message's link.
+if ! wine build/windows/tests/e2e/demo_driver.exe; then
+    echo "The demo driver could not show a message" >&2
+    close_program
     exit 1
 fi
-# Give the window time to paint before it is photographed.
-sleep 2
-geometry=$(grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' <<<"$window" | head -n 1)
+# The window's own X window, wherever it lies on the screen.
+window_id=$(xwininfo -root -tree | awk '/KorvanWisplet/ { print $1; exit }')
+if [ -z "$window_id" ]; then
+    echo "ViewHistory.exe showed no window" >&2
+    close_program
+    exit 1
+fi
+# Give the window time to paint what the driver's clicks changed before it is photographed.
+sleep 1
 screenshot=$(realpath "$run_dir")/screenshot.png
-import -display "$DISPLAY" -window root -crop "$geometry" +repage "$screenshot"
+import -display "$DISPLAY" -window "$window_id" "$screenshot"
 echo "Screenshot: $screenshot"
 
-wine taskkill /im ViewHistory.exe >/dev/null 2>&1 || true
-status=0
-wait "$program" || status=$?
-echo "ViewHistory.exe ended with exit code $status"
+close_program

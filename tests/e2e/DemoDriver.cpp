@@ -1,0 +1,137 @@
+// Shows the running program at work, as a user would with the mouse: lists the category that
+// holds the most messages in the history folder beside the program and previews its newest
+// message. Exits 0 once the status line shows the message's link; otherwise names what failed
+// and exits 1.
+#include "platform/win32/UniqueHandle.h"
+#include "tests/e2e/MainWindowLayout.h"
+#include "tests/e2e/RemoteControls.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTimeout = std::chrono::seconds(20);
+constexpr int kCategoryCount = 7;
+// 连接地址：
+constexpr std::wstring_view kLinkPrefix = L"\u8fde\u63a5\u5730\u5740\uff1a";
+
+void WaitFor(const std::function<bool()>& done, const char* what) {
+    const auto deadline = Clock::now() + kTimeout;
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            throw std::runtime_error(std::string("timed out waiting for ") + what);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+HWND WaitForMainWindow() {
+    HWND main = nullptr;
+    WaitFor(
+        [&main] {
+            main = FindWindowW(L"KRV_HISTORY", nullptr);
+            return main != nullptr && IsWindowVisible(main);
+        },
+        "the program's window");
+    // Returns once the window has handled what its showing queued.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_BLOCK, 10000, &ignored);
+    return main;
+}
+
+std::filesystem::path ProgramDirectory(HWND main) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(main, &processId);
+    const platform::win32::UniqueKernelHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    wchar_t path[MAX_PATH * 4] = {};
+    DWORD size = static_cast<DWORD>(std::size(path));
+    if (!process || !QueryFullProcessImageNameW(process.Get(), 0, path, &size)) {
+        throw std::runtime_error("cannot find the program's executable");
+    }
+    return std::filesystem::path(path).parent_path();
+}
+
+int CountMessages(const std::filesystem::path& history, int category) {
+    const std::wstring pattern = (history / (std::to_wstring(category) + L"=*.msg")).wstring();
+    WIN32_FIND_DATAW found{};
+    const platform::win32::UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &found));
+    if (!search) {
+        return 0;
+    }
+    int count = 1;
+    while (FindNextFileW(search.Get(), &found)) {
+        ++count;
+    }
+    return count;
+}
+
+struct Fullest {
+    int category = 0;
+    int messages = 0;
+};
+
+Fullest FullestCategory(const std::filesystem::path& history) {
+    Fullest fullest;
+    for (int category = 1; category <= kCategoryCount; ++category) {
+        const int messages = CountMessages(history, category);
+        if (messages > fullest.messages) {
+            fullest = {category, messages};
+        }
+    }
+    if (fullest.messages == 0) {
+        throw std::runtime_error("the history folder holds no message");
+    }
+    return fullest;
+}
+
+// A leaf carries its category number as its item data.
+HTREEITEM FindLeaf(HWND tree, int category) {
+    for (const RemoteTreeNode& node : ReadTree(tree)) {
+        if (!node.hasChildren && node.data == category) {
+            return node.item;
+        }
+    }
+    throw std::runtime_error("no leaf of the tree carries the category");
+}
+
+void ShowAMessage() {
+    const Layout layout = FindLayout(WaitForMainWindow());
+    if (layout.tree == nullptr || layout.list == nullptr || layout.status == nullptr) {
+        throw std::runtime_error("the window lacks its tree, list or status line");
+    }
+    const Fullest fullest = FullestCategory(ProgramDirectory(layout.main) / L"history");
+
+    ClickAt(Centre(TreeNodeScreenRect(layout.tree, FindLeaf(layout.tree, fullest.category))));
+    WaitFor([&] { return ListRowCount(layout.list) == fullest.messages; },
+            "the category's messages in the list");
+
+    ClickAt(Centre(ListRowScreenRect(layout.list, 0)));
+    WaitFor([&] { return WindowText(layout.status).starts_with(kLinkPrefix); },
+            "the link in the status line");
+    std::printf("Listed category %d (%d messages) and previewed its newest message\n",
+                fullest.category, fullest.messages);
+}
+
+}  // namespace
+
+int wmain() {
+    try {
+        ShowAMessage();
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "demo_driver: %s\n", error.what());
+        return 1;
+    }
+}
