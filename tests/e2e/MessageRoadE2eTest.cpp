@@ -4,6 +4,7 @@
 // message files and their rows.
 #include "message_store/MessageWriter.h"
 #include "platform/win32/WideText.h"
+#include "tests/ProgramTexts.h"
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
@@ -30,6 +31,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace program_texts;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
@@ -38,25 +40,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTimeout = 10s;
 constexpr auto kQuietTime = 500ms;
 
-// 连接地址：
-const std::wstring kLinkPrefix = L"\u8fde\u63a5\u5730\u5740\uff1a";
-// 《KorvanWisplet》信息管理器
-const std::wstring kApplicationTitle = L"\u300aKorvanWisplet\u300b\u4fe1\u606f\u7ba1\u7406\u5668";
-// 信息
-const std::wstring kInformation = L"\u4fe1\u606f";
-// 询问
-const std::wstring kQuestion = L"\u8be2\u95ee";
-// 请选择你要删除的信息。
-const std::wstring kChooseMessages =
-    L"\u8bf7\u9009\u62e9\u4f60\u8981\u5220\u9664\u7684\u4fe1\u606f\u3002";
-// 部分信息无法删除。
-const std::wstring kSomeNotDeleted = L"\u90e8\u5206\u4fe1\u606f\u65e0\u6cd5\u5220\u9664\u3002";
-// 确定要删除所有信息吗？
-const std::wstring kDeleteAllQuestion =
-    L"\u786e\u5b9a\u8981\u5220\u9664\u6240\u6709\u4fe1\u606f\u5417\uff1f";
-// 无法打开，未找到该文件！
-const std::wstring kFileNotFound =
-    L"\u65e0\u6cd5\u6253\u5f00\uff0c\u672a\u627e\u5230\u8be5\u6587\u4ef6\uff01";
 // 查看(&V), 删除信息(&D), 删除所有信息(&A)
 const std::wstring kViewButton = L"\u67e5\u770b(&V)";
 const std::wstring kDeleteButton = L"\u5220\u9664\u4fe1\u606f(&D)";
@@ -580,7 +563,7 @@ TEST_P(PreviewTest, WritesThePageSetAndShowsTheLink) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(List(4, {withPictures, withoutPictures}).size(), 2u);
     const Message& shown = GetParam().row == 0 ? withPictures : withoutPictures;
-    const std::wstring status = kLinkPrefix + platform::win32::Widen(shown.link);
+    const std::wstring status = kLinkLabel + platform::win32::Widen(shown.link);
 
     ClickRow(GetParam().row);
     ASSERT_TRUE(WaitUntil([&] { return StatusText() == status; }))
@@ -650,23 +633,23 @@ TEST_P(ViewTest, OpensThePreviewedLinkOnlyWithASelection) {
             break;
         case ViewStep::NoSelectionAfterPreview:
             ClickRow(0);
-            ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkPrefix); }));
+            ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkLabel); }));
             ASSERT_EQ(List(3, {unassociated}).size(), 1u);
             break;
         case ViewStep::SelectedAfterPreview:
             ClickRow(0);
-            ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkPrefix); }));
+            ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkLabel); }));
             break;
         case ViewStep::KeyboardSelectionAfterListing:
             ClickRow(0);
-            ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkPrefix); }));
+            ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkLabel); }));
             ASSERT_EQ(List(3, {unassociated}).size(), 1u);
             ASSERT_NO_FATAL_FAILURE(SelectFirstRowWithKeyboard());
             break;
     }
     EXPECT_EQ(StatusText(), GetParam().step == ViewStep::KeyboardSelectionBeforePreview
                                 ? L""
-                                : kLinkPrefix + platform::win32::Widen(missing.link));
+                                : kLinkLabel + platform::win32::Widen(missing.link));
     PressButton(kViewButton);
 
     if (GetParam().opensPreviewedLink) {
@@ -783,7 +766,7 @@ INSTANTIATE_TEST_SUITE_P(
                            {},
                            {},
                            Blocked::ReadOnly,
-                           kChooseMessages,
+                           kChooseToDelete,
                            {0, 1, 2, 3},
                            {false, false, false, false}},
         DeleteSelectedCase{
@@ -843,7 +826,7 @@ TEST_P(DeleteAllTest, AsksAndDeletesEveryListedFileOnOk) {
     HWND window = nullptr;
     const auto question = WaitForBox(&window);
     ASSERT_TRUE(question.has_value()) << "Delete all asked nothing";
-    EXPECT_EQ(question->text, kDeleteAllQuestion) << *question;
+    EXPECT_EQ(question->text, kConfirmDeleteAll) << *question;
     EXPECT_EQ(question->caption, kQuestion);
     EXPECT_TRUE(question->ok);
     EXPECT_TRUE(question->cancel);
@@ -937,7 +920,7 @@ TEST_P(DamagedMessageTest, IsListedWithAnEmptyTitleAndReportsItsErrorWhenPreview
     ClickRow(1);
     const auto error = AnswerBox();
     ASSERT_TRUE(error.has_value()) << "the preview reported nothing";
-    EXPECT_EQ(error->caption, kApplicationTitle) << *error;
+    EXPECT_EQ(error->caption, kTitle) << *error;
     EXPECT_TRUE(error->ok);
     EXPECT_FALSE(error->cancel);
     if (GetParam().damage == Damage::PageBeyondTheEnd) {

@@ -7,6 +7,7 @@
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "platform/win32/UniqueHandle.h"
+#include "tests/ProgramTexts.h"
 #include "tests/message_store/ScratchTempDir.h"
 #include "tests/platform/BoxDismisser.h"
 #include "ui/Dpi.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+using namespace program_texts;
 using namespace view_history_test;
 namespace fs = std::filesystem;
 
@@ -33,23 +35,6 @@ constexpr char kOldTitle[] = "\xbe\xc9\xb2\xa1\xb6\xbe";
 constexpr char kLongTitle[] =
     "\xb2\xa1\xb6\xbe\xd4\xa4\xbe\xaf\xa3\xba\xca\xae\xb8\xf6\xba\xba\xd7\xd6\xb5\xc4\xb1\xea\xcc"
     "\xe2";
-
-const std::wstring kLinkLabel = L"\u8FDE\u63A5\u5730\u5740\uFF1A";  // 连接地址：
-const std::wstring kInformation = L"\u4FE1\u606F";                  // 信息
-const std::wstring kQuestion = L"\u8BE2\u95EE";                     // 询问
-// 请选择你要删除的信息。
-const std::wstring kChooseToDelete =
-    L"\u8BF7\u9009\u62E9\u4F60\u8981\u5220\u9664\u7684\u4FE1\u606F\u3002";
-// 确定要删除所有信息吗？
-const std::wstring kConfirmDeleteAll =
-    L"\u786E\u5B9A\u8981\u5220\u9664\u6240\u6709\u4FE1\u606F\u5417\uFF1F";
-// 部分信息无法删除。
-const std::wstring kSomeNotDeleted = L"\u90E8\u5206\u4FE1\u606F\u65E0\u6CD5\u5220\u9664\u3002";
-// 无法打开，未找到该文件！ and 无法打开，请安装相关软件！
-const std::wstring kFileNotFound =
-    L"\u65E0\u6CD5\u6253\u5F00\uFF0C\u672A\u627E\u5230\u8BE5\u6587\u4EF6\uFF01";
-const std::wstring kNoAssociation =
-    L"\u65E0\u6CD5\u6253\u5F00\uFF0C\u8BF7\u5B89\u88C5\u76F8\u5173\u8F6F\u4EF6\uFF01";
 
 // "<year>年<month>月<day>日 <hour>:<minute>:<second>"
 std::wstring Caption(const wchar_t* year, const wchar_t* month, const wchar_t* day,
@@ -460,7 +445,7 @@ TEST_F(ViewHistoryMessages, ViewOfAnUnassociatedFileSaysSo) {
     const std::vector<Box> boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kNoAssociation);
-    EXPECT_EQ(boxes[0].caption, L"\u65E0\u5173\u8054");  // 无关联
+    EXPECT_EQ(boxes[0].caption, kNoAssociationCaption);
 }
 
 // Four messages of category 4, listed newest first as rows 0 to 3.
@@ -646,7 +631,7 @@ TEST_P(ViewHistoryRefusedMessage, IsListedWithoutTitleAndItsPreviewShowsTheError
     const std::vector<Box> boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(Narrow(boxes[0].text).rfind(GetParam().error, 0), 0u) << Narrow(boxes[0].text);
-    EXPECT_EQ(boxes[0].caption, Widen(kApplicationTitle));
+    EXPECT_EQ(boxes[0].caption, kTitle);
     EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(form_->pnl_Status.Text(), L"");
 
