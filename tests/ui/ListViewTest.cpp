@@ -4,6 +4,7 @@
 #include "ui/Error.h"
 #include "ui/Font.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,6 +92,33 @@ INSTANTIATE_TEST_SUITE_P(ListView, ListViewRemoveSelected,
                                            RemoveCase{"Scattered", {0, 2, 4}, {L"b", L"d"}},
                                            RemoveCase{"All", {0, 1, 2, 3, 4}, {}}),
                          [](const auto& info) { return info.param.name; });
+
+// Notes the flag of every WM_SETREDRAW that reaches a list.
+LRESULT CALLBACK RecordRedraw(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR redraws) {
+    if (message == WM_SETREDRAW) {
+        reinterpret_cast<std::vector<bool>*>(redraws)->push_back(wParam != 0);
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST(ListView, DrawingResumesOnceWhenNestedUpdatesAreLeftByAnError) {
+    ListViewFixture fixture({L"a"});
+    std::vector<bool> redraws;
+    ASSERT_TRUE(::SetWindowSubclass(fixture.list.Handle(), &RecordRedraw, 1,
+                                    reinterpret_cast<DWORD_PTR>(&redraws)));
+    try {
+        const ui::ListView::UpdateScope outer(fixture.list);
+        const ui::ListView::UpdateScope inner(fixture.list);
+        fixture.list.AddItem(L"b");
+        throw ui::Error("the listing failed");
+    } catch (const ui::Error&) {
+    }
+    ::RemoveWindowSubclass(fixture.list.Handle(), &RecordRedraw, 1);
+
+    EXPECT_EQ(redraws, (std::vector<bool>{false, true}));
+    EXPECT_EQ(fixture.Captions(), (std::vector<std::wstring>{L"a", L"b"}));
+}
 
 TEST(ListView, RemoveItemsAsksEachIndexOnceBeforeAnyRemoval) {
     ListViewFixture fixture({L"a", L"b", L"c", L"d", L"e"});
