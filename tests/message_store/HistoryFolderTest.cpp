@@ -63,6 +63,29 @@ std::size_t OpenDescriptorCount() {
 }
 #endif
 
+// What a listing holds open, taken before it and checked after it: natively the open descriptors
+// are counted; everywhere an open search keeps its folder from being removed.
+class OpenHandleCheck {
+  public:
+    OpenHandleCheck() {
+#ifndef _WIN32
+        before_ = OpenDescriptorCount();
+#endif
+    }
+
+    void ExpectReleased(const fs::path& root) const {
+#ifndef _WIN32
+        EXPECT_EQ(OpenDescriptorCount(), before_);
+#endif
+        std::error_code removeError;
+        fs::remove_all(root, removeError);
+        EXPECT_FALSE(removeError) << removeError.message();
+    }
+
+  private:
+    std::size_t before_ = 0;
+};
+
 std::string PageWithTitle(const std::string& title) {
     return "<html><head>\r\n<title>" + title + "</title>\r\n</head><body>x</body></html>";
 }
@@ -363,9 +386,7 @@ TEST_F(HistoryFolder, HandlerErrorPartWayReleasesTheSearch) {
         WriteMessage(dir, name, "good");
     }
 
-#ifndef _WIN32
-    const std::size_t descriptorsBefore = OpenDescriptorCount();
-#endif
+    const OpenHandleCheck handles;
     Listed listed;
     std::string error;
     try {
@@ -384,12 +405,7 @@ TEST_F(HistoryFolder, HandlerErrorPartWayReleasesTheSearch) {
     for (const auto& entry : listed.entries) {
         EXPECT_EQ(entry.title, "good");
     }
-#ifndef _WIN32
-    EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
-#endif
-    std::error_code removeError;
-    fs::remove_all(root_, removeError);
-    EXPECT_FALSE(removeError) << removeError.message();
+    handles.ExpectReleased(root_);
     EXPECT_FALSE(fs::exists(root_));
 }
 
@@ -423,9 +439,7 @@ TEST_P(HistoryFolderDamaged, IsListedWithItsErrorAndTheListingGoesOn) {
         }
     }
 
-#ifndef _WIN32
-    const std::size_t descriptorsBefore = OpenDescriptorCount();
-#endif
+    const OpenHandleCheck handles;
     Listed listed;
     ASSERT_NO_THROW(listed = List(dir, "7"));
 
@@ -440,12 +454,7 @@ TEST_P(HistoryFolderDamaged, IsListedWithItsErrorAndTheListingGoesOn) {
             EXPECT_EQ(entry.readError, "") << entry.fileName;
         }
     }
-#ifndef _WIN32
-    EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
-#endif
-    std::error_code removeError;
-    fs::remove_all(root_, removeError);
-    EXPECT_FALSE(removeError) << removeError.message();
+    handles.ExpectReleased(root_);
 }
 
 using krv::test::Le32;
