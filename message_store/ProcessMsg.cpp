@@ -79,7 +79,6 @@ void LoadMessage(const std::string& fileName, std::vector<std::string>* pictureF
     if (!platform::IsExistingFile(fileName)) {
         return;
     }
-    const std::string directory = titleMode ? std::string() : GetTempDir();
     if (pictureFiles != nullptr) {
         pictureFiles->clear();
     }
@@ -92,6 +91,7 @@ void LoadMessage(const std::string& fileName, std::vector<std::string>* pictureF
         title = FindTitle(ReadLinkAndPage(reader, link));
         return;
     }
+    const std::string directory = GetTempDir();
     WritePageSet(platform::ReadWholeFile(fileName), directory, pictureFiles, link, browser);
 }
 
