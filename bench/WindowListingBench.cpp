@@ -5,6 +5,7 @@
 #include "history_window/ViewHistory_Unit.h"
 
 #include "bench/BenchHistory.h"
+#include "bench/PlainCalls.h"
 #include "bench/ScratchFolder.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     auto& form = application.CreateForm<Tfrm_ViewHistory>();
     form.Show();
     application.ProcessMessages();
-    AppDir = folder.path().string() + "\\";
+    AppDir = krv::bench::StoreFolder(folder.path());
     const std::string historyDir = krv::HistoryDir(AppDir);
 
     const auto writeStart = Clock::now();
