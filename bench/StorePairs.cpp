@@ -281,7 +281,8 @@ void StorePairs::AddListingPair(int messages) {
         CheckFailed("the listing of " + std::to_string(messages) + " messages");
     }
     pairs_.push_back(BenchPair{"ListCategoryMessages, " + std::to_string(messages) + " messages",
-                               "readdir, open, read link and page, close", listing, floor, 1.25});
+                               "folder search, open, read link and page, close", listing, floor,
+                               1.25});
 }
 
 }  // namespace krv::bench
