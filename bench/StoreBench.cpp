@@ -1,58 +1,169 @@
-// Throughput of the scrambling and of reading a large message file in both modes.
+// The store's work beside its floors, natively through Google Benchmark: every work and every
+// floor is one benchmark, their repetitions interleaved at random so that both meet the same
+// load of the machine, and each is reported by its fastest repetition. Then the peak memory of
+// `krvmsg list` over the generated history folder.
+// Usage: store_bench [--messages=N] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "message_store/EncryptLib.h"
-#include "message_store/MessageRecords.h"
-#include "message_store/MessageWriter.h"
-#include "message_store/ProcessMsg.h"
-#include "platform/Platform.h"
+#include "bench/BenchHistory.h"
+#include "bench/ChildProcess.h"
+#include "bench/PairTable.h"
+#include "bench/StorePairs.h"
 
 namespace {
 
-void BM_XorScramble(benchmark::State& state) {
-    krv::MessageKey key;
-    krv::BuildMessageKey(key);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.range(0)), 0x42);
-    for (auto _ : state) {
-        krv::XorScramble(key, buffer.data(), static_cast<std::int32_t>(buffer.size()));
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_XorScramble)->Arg(64 << 10)->Arg(16 << 20);
+using krv::bench::BenchPair;
 
-// A message of range(0) bytes: a page of half that and eight pictures sharing the rest, written
-// into a temporary directory of the benchmark's own.
-void BM_LoadMessage(benchmark::State& state) {
-    namespace fs = std::filesystem;
-    // Worked out once, before TMPDIR points into it.
-    static const fs::path folder = fs::temp_directory_path() / "krv-bench";
-    fs::create_directories(folder);
-    setenv("TMPDIR", folder.c_str(), 1);
-    const auto size = static_cast<std::size_t>(state.range(0));
-    krv::MessageParts parts{"http://example.com/a", "<title>t</title>" + std::string(size / 2, 'p'),
-                            std::vector<std::string>(8, std::string(size / 16, 'j'))};
-    const std::string message = krv::GetTempDir() + "bench.msg";
-    platform::WriteWholeFile(message, krv::PackMessage(parts));
-    const bool titleMode = state.range(1) != 0;
+constexpr std::string_view kFloorSuffix = " | floor";
 
-    std::vector<std::string> pictures;
-    std::string link;
-    std::string title;
-    for (auto _ : state) {
-        krv::LoadMessage(message, &pictures, link, nullptr, titleMode, title);
+struct Timing {
+    double fastest = std::numeric_limits<double>::infinity();
+    std::string error;
+
+    bool Ran() const {
+        return fastest != std::numeric_limits<double>::infinity() || !error.empty();
     }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-    fs::remove_all(folder);
+};
+
+// Keeps the fastest repetition of each benchmark by name and prints nothing.
+class FastestRuns : public benchmark::BenchmarkReporter {
+  public:
+    bool ReportContext(const Context&) override { return true; }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) {
+                continue;
+            }
+            Timing& timing = timings_[run.run_name.function_name];
+            if (run.error_occurred) {
+                timing.error = run.error_message;
+            } else if (run.iterations > 0) {
+                timing.fastest = std::min(timing.fastest, run.real_accumulated_time /
+                                                              static_cast<double>(run.iterations));
+            }
+        }
+    }
+
+    const Timing& Of(const std::string& name) { return timings_[name]; }
+
+  private:
+    std::map<std::string, Timing> timings_;
+};
+
+void Time(benchmark::State& state, const std::function<void()>& work) {
+    try {
+        for (auto _ : state) {
+            work();
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
 }
-BENCHMARK(BM_LoadMessage)->Args({32 << 20, 1})->Args({32 << 20, 0})->Unit(benchmark::kMillisecond);
+
+std::string Mebibytes(std::size_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f MiB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+
+krv::bench::TableRow MemoryRow(const krv::bench::StorePairs& suite, int messages) {
+    const std::size_t limit = 2 * suite.largestHistoryMessage() + (std::size_t{16} << 20);
+    const std::string work = "krvmsg list, " + std::to_string(messages) + " messages: peak RSS";
+    const std::string floor = "none (limit: 2 x largest message + 16 MiB)";
+    try {
+        // Through the small peak_rss: a child of this large process would be charged with it.
+        const std::size_t peak = std::stoull(krv::bench::OutputOf(
+            {KRV_PEAK_RSS_PATH, KRV_KRVMSG_PATH, "list", suite.historyFolder().string(),
+             std::to_string(krv::bench::kCategory)}));
+        return {work,
+                Mebibytes(peak),
+                floor,
+                "",
+                "",
+                "<= " + Mebibytes(limit),
+                peak <= limit ? "yes" : "NO"};
+    } catch (const std::exception& error) {
+        return {work, std::string("failed: ") + error.what(), floor, "", "", "", ""};
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Defaults first, so that the same flags given on the command line win.
+    std::vector<std::string> arguments = {argv[0], "--benchmark_repetitions=7",
+                                          "--benchmark_min_time=0.05",
+                                          "--benchmark_enable_random_interleaving=true"};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    int count = static_cast<int>(pointers.size());
+    benchmark::Initialize(&count, pointers.data());
+
+    constexpr std::string_view kMessagesFlag = "--messages=";
+    int messages = 10000;
+    for (int i = 1; i < count; ++i) {
+        const std::string_view argument = pointers[i];
+        if (!argument.starts_with(kMessagesFlag)) {
+            std::fprintf(stderr, "store_bench: unknown argument %s\n", pointers[i]);
+            return 2;
+        }
+        messages = std::atoi(pointers[i] + kMessagesFlag.size());
+    }
+    if (messages <= 0) {
+        std::fprintf(stderr, "store_bench: --messages needs a positive number\n");
+        return 2;
+    }
+
+    try {
+        std::fprintf(stderr, "Writing the fixtures (%d history messages)...\n", messages);
+        const krv::bench::StorePairs suite(messages);
+        for (const BenchPair& pair : suite.pairs()) {
+            benchmark::RegisterBenchmark(pair.work.c_str(), [&pair](benchmark::State& state) {
+                Time(state, pair.runWork);
+            })->UseRealTime();
+            benchmark::RegisterBenchmark(
+                (pair.work + std::string(kFloorSuffix)).c_str(),
+                [&pair](benchmark::State& state) { Time(state, pair.runFloor); })
+                ->UseRealTime();
+        }
+        std::fprintf(stderr, "Timing %zu works and their floors...\n", suite.pairs().size());
+        FastestRuns reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+
+        std::vector<krv::bench::TableRow> rows;
+        for (const BenchPair& pair : suite.pairs()) {
+            const Timing& work = reporter.Of(pair.work);
+            const Timing& floor = reporter.Of(pair.work + std::string(kFloorSuffix));
+            if (!work.Ran() || !floor.Ran()) {
+                continue;  // left out by --benchmark_filter
+            }
+            rows.push_back(krv::bench::PairRow(pair, work.fastest, floor.fastest, true,
+                                               !work.error.empty() ? work.error : floor.error));
+        }
+        rows.push_back(MemoryRow(suite, messages));
+        krv::bench::PrintTable(stdout,
+                               "Native Release build, Google Benchmark: fastest of the interleaved "
+                               "repetitions of each work and each floor",
+                               rows);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "store_bench: %s\n", error.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

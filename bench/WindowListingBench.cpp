@@ -4,9 +4,11 @@
 // Usage: window_listing_bench [MESSAGES] [RUNS]
 #include "history_window/ViewHistory_Unit.h"
 
+#include "bench/BenchHistory.h"
+#include "bench/PlainCalls.h"
+#include "bench/ScratchFolder.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
-#include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -16,51 +18,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kCategory = 4;
-
-// About 20 KB: a GBK page with a title and body text, and one picture.
-krv::MessageParts RealisticMessage(int number) {
-    // 病毒预警：第 … 号 (virus alert number …)
-    std::string page = "<html>\r\n<head><title>\xb2\xa1\xb6\xbe\xd4\xa4\xbe\xaf\xa3\xba\xb5\xda" +
-                       std::to_string(number) + "\xba\xc5</title></head>\r\n<body>\r\n";
-    // 信息管理器的正文。 (the body of the message)
-    const std::string line =
-        "<p>\xd0\xc5\xcf\xa2\xb9\xdc\xc0\xed\xc6\xf7\xb5\xc4\xd5\xfd\xce\xc4"
-        "\xa1\xa3 Lorem ipsum dolor sit amet.</p>\r\n";
-    while (page.size() < 17 * 1024) {
-        page += line;
-    }
-    page += "</body>\r\n</html>\r\n";
-    return {"http://news.example.com/item?id=" + std::to_string(number),
-            page,
-            {std::string(3 * 1024, '\x5a')}};
-}
-
-void WriteHistory(const std::string& historyDir, int count) {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> day(1, 28);
-    std::uniform_int_distribution<int> second(0, 86399);
-    for (int number = 0; number < count; ++number) {
-        char stamp[32];
-        const int s = second(random);
-        std::snprintf(stamp, sizeof stamp, "2005%02d%02d%02d%02d%02d", 1 + number % 12, day(random),
-                      s / 3600, s / 60 % 60, s % 60);
-        const std::string name =
-            std::to_string(kCategory) + "=xyz" + stamp + "n" + std::to_string(number) + ".msg";
-        platform::WriteWholeFile(historyDir + name, krv::PackMessage(RealisticMessage(number)));
-    }
-}
+using krv::bench::kCategory;
 
 // Finds, reads and unscrambles every message file of the category with plain system calls.
 std::size_t PlainReadLoop(const std::string& historyDir) {
@@ -113,9 +79,8 @@ double Median(int runs, const std::function<void()>& work) {
 int main(int argc, char** argv) {
     const int messages = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    const fs::path folder = fs::temp_directory_path() / "krv-window-bench";
-    fs::remove_all(folder);
-    fs::create_directories(folder / "history");
+    const krv::bench::ScratchFolder folder("krv-window-bench");
+    folder.MakeFolder("history");
 
     ui::OleInitialization ole;
     ui::Application application;
@@ -123,11 +88,11 @@ int main(int argc, char** argv) {
     auto& form = application.CreateForm<Tfrm_ViewHistory>();
     form.Show();
     application.ProcessMessages();
-    AppDir = folder.string() + "\\";
+    AppDir = krv::bench::StoreFolder(folder.path());
     const std::string historyDir = krv::HistoryDir(AppDir);
 
     const auto writeStart = Clock::now();
-    WriteHistory(historyDir, messages);
+    krv::bench::WriteHistory(historyDir, messages);
     std::printf("%d messages written in %.0f ms\n", messages,
                 Milliseconds(Clock::now() - writeStart));
 
@@ -165,6 +130,5 @@ int main(int argc, char** argv) {
     std::printf("median of %d runs each\n", runs);
 
     form.Destroy();
-    fs::remove_all(folder);
     return 0;
 }

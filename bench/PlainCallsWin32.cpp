@@ -1,0 +1,120 @@
+#include <stdexcept>
+
+#include "bench/PlainCalls.h"
+#include "platform/win32/WideText.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/WindowsApi.h"
+
+namespace krv::bench {
+namespace {
+
+// Views only in the parameters: nothing may run between the failing call and GetLastError.
+[[noreturn]] void Fail(std::string_view what, NativeStringView path = {}) {
+    const DWORD code = ::GetLastError();
+    throw std::runtime_error(std::string(what) + " " + platform::win32::Narrow(path) + ": " +
+                             platform::win32::SystemReason(code));
+}
+
+bool IsDotEntry(std::wstring_view name) {
+    return name == L"." || name == L"..";
+}
+
+// Reads one environment variable; nothing when it is not set.
+std::optional<NativeString> Variable(const wchar_t* name) {
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) {
+        return std::nullopt;
+    }
+    NativeString value(size, L'\0');
+    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
+    return value;
+}
+
+}  // namespace
+
+NativeString Native(std::string_view ascii) {
+    return NativeString(ascii.begin(), ascii.end());
+}
+
+NativeString NativeFolder(const std::filesystem::path& folder) {
+    return (folder / "").native();
+}
+
+std::string StoreFolder(const std::filesystem::path& folder) {
+    return platform::win32::Narrow(NativeFolder(folder));
+}
+
+PlainReader::PlainReader(const NativeString& path)
+    : file_(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (!file_) {
+        Fail("cannot open", path);
+    }
+}
+
+std::size_t PlainReader::Read(char* into, std::size_t count) {
+    DWORD read = 0;
+    if (!::ReadFile(file_.Get(), into, static_cast<DWORD>(count), &read, nullptr)) {
+        Fail("cannot read");
+    }
+    return read;
+}
+
+std::size_t PlainReader::Size() const {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file_.Get(), &size)) {
+        Fail("cannot tell the size of a file");
+    }
+    return static_cast<std::size_t>(size.QuadPart);
+}
+
+void WritePlainFile(const NativeString& path, std::span<const char> bytes) {
+    const platform::win32::UniqueFileHandle file(::CreateFileW(
+        path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        Fail("cannot create", path);
+    }
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                         nullptr)) {
+            Fail("cannot write", path);
+        }
+        bytes = bytes.subspan(written);
+    }
+}
+
+void ForEachMessageName(const NativeString& folder, std::string_view category,
+                        const std::function<void(NativeStringView name)>& onName) {
+    const NativeString pattern = folder + Native(category) + L"=*.msg";
+    WIN32_FIND_DATAW data{};
+    const platform::win32::UniqueFindHandle search(::FindFirstFileExW(
+        pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    if (!search) {
+        Fail("cannot search", pattern);
+    }
+    do {
+        if (!IsDotEntry(data.cFileName) &&
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            onName(data.cFileName);
+        }
+    } while (::FindNextFileW(search.Get(), &data));
+}
+
+TempDirOverride::TempDirOverride(const std::filesystem::path& folder) {
+    // GetTempPathW reads TMP first, then TEMP.
+    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+        saved_.emplace_back(name, Variable(name));
+        if (!::SetEnvironmentVariableW(name, folder.c_str())) {
+            Fail("cannot point the temporary path at", folder.native());
+        }
+    }
+}
+
+TempDirOverride::~TempDirOverride() {
+    for (const auto& [name, value] : saved_) {
+        ::SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+    }
+}
+
+}  // namespace krv::bench

@@ -1,0 +1,64 @@
+// The store's work, each beside its floor: the same unavoidable work done with plain calls.
+// Both runners (Google Benchmark natively, a timing loop of our own on Windows) time these
+// pairs and report each work as a ratio of its floor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/PlainCalls.h"
+#include "bench/ScratchFolder.h"
+#include "message_store/MessageWriter.h"
+
+namespace krv::bench {
+
+struct BenchPair {
+    std::string work;
+    std::string floor;
+    std::function<void()> runWork;
+    std::function<void()> runFloor;
+    std::optional<double> target;  // the highest ratio allowed, where the work has one
+};
+
+// Makes every fixture in a scratch folder (messages, a history folder of many messages, the
+// buffers) and checks once that each work and its floor do what they claim, so that no pair
+// times a failure. The pairs point into the suite and live as long as it does.
+class StorePairs {
+  public:
+    explicit StorePairs(int historyMessages);
+    ~StorePairs();
+    StorePairs(const StorePairs&) = delete;
+    StorePairs& operator=(const StorePairs&) = delete;
+
+    const std::vector<BenchPair>& pairs() const { return pairs_; }
+
+    const std::filesystem::path& historyFolder() const { return historyFolder_; }
+    std::size_t largestHistoryMessage() const { return largestHistoryMessage_; }
+
+  private:
+    struct ScrambleBuffers;
+
+    void AddScramblePairs();
+    void AddTitlePair(const std::string& what, const std::string& bareName,
+                      const MessageParts& parts);
+    void AddViewPair(const std::string& what, const std::string& bareName,
+                     const MessageParts& parts);
+    void AddListingPair(int messages);
+
+    ScratchFolder scratch_;
+    std::filesystem::path tempFolder_;
+    TempDirOverride tempOverride_;
+    std::filesystem::path messageFolder_;
+    std::filesystem::path historyFolder_;
+    std::size_t largestHistoryMessage_ = 0;
+    std::vector<std::unique_ptr<ScrambleBuffers>> scrambleBuffers_;
+    std::vector<BenchPair> pairs_;
+};
+
+}  // namespace krv::bench
