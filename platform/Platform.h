@@ -13,7 +13,7 @@ namespace platform {
 
 // The one error type of the store and its services. what() is GBK text.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -33,6 +33,8 @@ bool DeleteFile(const std::string& path);
 
 // The system's temporary path as the system reports it (no backslash is added).
 // Raises an error when the system cannot tell it.
+// On Windows a path that code page 936 cannot hold comes in its short (8.3) form; one without a
+// short form is refused with an error that names it. The same holds for ExecutablePath.
 std::string TempPath();
 
 // Full path of the running executable.
@@ -40,7 +42,9 @@ std::string ExecutablePath();
 
 // One entry of a folder search.
 struct FoundEntry {
-    std::string name;  // bare (long) name, GBK
+    // Bare name, GBK: the long name, or on Windows its short name where GBK cannot hold the long
+    // one (such an entry without a short name that leads to it alone is not handed over).
+    std::string name;
     bool isFolder;
 };
 

@@ -25,6 +25,12 @@ std::string ReadWholeFile(const std::string& path) {
         Raise("Cannot open file", path, errno);
     }
     std::string content;
+    // Room for the whole file at once: grown piece by piece, the string would hold close to two
+    // copies of a large file while it moves to a bigger buffer.
+    struct stat info {};
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);

@@ -18,6 +18,26 @@ int CheckedLength(std::size_t size) {
     return static_cast<int>(size);
 }
 
+// Without best fit a character that GBK lacks becomes the default character, never a look-alike
+// ("\u00f8" would otherwise turn into "o"), and the system tells when that happened.
+std::string NarrowReportingLoss(std::wstring_view wide, bool* lost) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int length = CheckedLength(wide.size());
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultFlag = lost != nullptr ? &usedDefault : nullptr;
+    const int gbkLength = ::WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), length,
+                                                nullptr, 0, nullptr, usedDefaultFlag);
+    std::string gbk(static_cast<std::size_t>(gbkLength), '\0');
+    ::WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), length, gbk.data(), gbkLength,
+                          nullptr, usedDefaultFlag);
+    if (lost != nullptr) {
+        *lost = usedDefault != FALSE;
+    }
+    return gbk;
+}
+
 }  // namespace
 
 std::wstring Widen(std::string_view gbk) {
@@ -32,15 +52,15 @@ std::wstring Widen(std::string_view gbk) {
 }
 
 std::string Narrow(std::wstring_view wide) {
-    if (wide.empty()) {
-        return {};
+    return NarrowReportingLoss(wide, nullptr);
+}
+
+std::optional<std::string> NarrowExactly(std::wstring_view wide) {
+    bool lost = false;
+    std::string gbk = NarrowReportingLoss(wide, &lost);
+    if (lost) {
+        return std::nullopt;
     }
-    const int length = CheckedLength(wide.size());
-    const int gbkLength = ::WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), length,
-                                                nullptr, 0, nullptr, nullptr);
-    std::string gbk(static_cast<std::size_t>(gbkLength), '\0');
-    ::WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), length, gbk.data(), gbkLength,
-                          nullptr, nullptr);
     return gbk;
 }
 

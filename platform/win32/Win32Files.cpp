@@ -7,6 +7,7 @@
 #include "platform/win32/WindowsApi.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -84,6 +85,38 @@ bool DeleteFile(const std::string& path) {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
+namespace {
+
+// A path that the system gives in UTF-16, as a store path. A folder whose name holds characters
+// that code page 936 lacks (a user name in Korean, or with "\u00f8") would come out with "?" in
+// their place and name nothing; its short form (8.3 names) names the same folder in ASCII.
+std::string StorePath(const std::wstring& path, const char* folderKind) {
+    if (std::optional<std::string> gbk = win32::NarrowExactly(path)) {
+        return std::move(*gbk);
+    }
+    const auto refuse = [&] {
+        return std::string(folderKind) + " \"" + win32::Narrow(path) +
+               "\" cannot be named in code page 936 and has no short form";
+    };
+    std::vector<wchar_t> buffer(path.size() + 1);
+    for (;;) {
+        const DWORD length =
+            ::GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        RaiseLastErrorIf(length == 0, refuse);
+        if (length < buffer.size()) {
+            // Where the volume keeps no short names the long path comes back unchanged.
+            if (std::optional<std::string> gbk =
+                    win32::NarrowExactly(std::wstring_view(buffer.data(), length))) {
+                return std::move(*gbk);
+            }
+            throw Error(refuse());
+        }
+        buffer.resize(length);
+    }
+}
+
+}  // namespace
+
 std::string TempPath() {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;) {
@@ -91,7 +124,7 @@ std::string TempPath() {
         RaiseLastErrorIf(length == 0, [] { return std::string("Cannot get the temporary path"); });
         // A buffer that is too small leaves it untouched and gives the size needed instead.
         if (length < buffer.size()) {
-            return win32::Narrow(std::wstring_view(buffer.data(), length));
+            return StorePath(std::wstring(buffer.data(), length), "The temporary directory");
         }
         buffer.resize(length + 1);
     }
@@ -106,7 +139,7 @@ std::string ExecutablePath() {
                          [] { return std::string("Cannot get the path of the program"); });
         // A truncated path fills the whole buffer.
         if (length < buffer.size()) {
-            return win32::Narrow(std::wstring_view(buffer.data(), length));
+            return StorePath(std::wstring(buffer.data(), length), "The program's path");
         }
         buffer.resize(buffer.size() * 2);
     }

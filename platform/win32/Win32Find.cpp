@@ -1,11 +1,16 @@
 // The folder search over FindFirstFileExW. The system also matches a pattern against 8.3 short
 // names ("1=abcdef.msgx" can come back for "*.msg"), so every long name found is checked again
 // with the portable matcher: both backends list the same entries.
+// A long name that GBK cannot hold (Korean, "\u00f8") would come out with "?" in place of those
+// characters and then name no file, or another one; such an entry is handed over by its short
+// name when the system keeps one that leads back to it alone, and is left out otherwise.
 #include "platform/Platform.h"
 #include "platform/WildcardMatch.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/WindowsApi.h"
+
+#include <optional>
 
 namespace platform {
 namespace {
@@ -29,10 +34,31 @@ bool IsDotEntry(std::wstring_view name) {
     return name == L"." || name == L"..";
 }
 
+// The short name of the entry longName in folder (with its trailing backslash), as GBK, when it
+// has one and the system, asked for it, finds this entry and no other under it.
+std::optional<std::string> UniqueShortName(const std::wstring& folder, const wchar_t* longName) {
+    WIN32_FIND_DATAW data{};
+    const win32::UniqueFindHandle entry(::FindFirstFileExW(
+        (folder + longName).c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0));
+    if (!entry || data.cAlternateFileName[0] == L'\0') {
+        return std::nullopt;
+    }
+    const std::wstring shortName = data.cAlternateFileName;
+    const win32::UniqueFindHandle back(::FindFirstFileExW(
+        (folder + shortName).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    if (!back || std::wstring_view(data.cFileName) != longName ||
+        ::FindNextFileW(back.Get(), &data)) {
+        return std::nullopt;
+    }
+    return win32::NarrowExactly(shortName);
+}
+
 }  // namespace
 
 void FindFiles(const std::string& pattern, const std::function<void(const FoundEntry&)>& onEntry) {
     const std::string_view namePattern = LastComponent(pattern);
+    const std::wstring folder =
+        win32::Widen(std::string_view(pattern).substr(0, pattern.size() - namePattern.size()));
     WIN32_FIND_DATAW data{};
     // Every kind of entry is asked for: folders, hidden and system entries match like files.
     const win32::UniqueFindHandle search(::FindFirstFileExW(
@@ -45,12 +71,19 @@ void FindFiles(const std::string& pattern, const std::function<void(const FoundE
         if (IsDotEntry(data.cFileName)) {
             continue;
         }
-        std::string name = win32::Narrow(data.cFileName);
-        if (!WildcardMatch(namePattern, name)) {
+        // The pattern sees the name as the store would: "?" never matches a letter of it.
+        std::optional<std::string> name = win32::NarrowExactly(data.cFileName);
+        if (!WildcardMatch(namePattern, name ? *name : win32::Narrow(data.cFileName))) {
             continue;
         }
+        if (!name) {
+            name = UniqueShortName(folder, data.cFileName);
+            if (!name) {
+                continue;
+            }
+        }
         const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        onEntry(FoundEntry{std::move(name), isFolder});
+        onEntry(FoundEntry{std::move(*name), isFolder});
     } while (::FindNextFileW(search.Get(), &data));
 }
 

@@ -1,0 +1,416 @@
+// The real window when the file system works against it: a message file or the page file held
+// by another program, a temporary directory that cannot take the page set or whose name code
+// page 936 cannot hold, a file that goes away while its category is listed, a history folder
+// that is missing or no folder, and a message file whose name code page 936 cannot hold.
+#include "tests/history_window/ViewHistoryTestSupport.h"
+
+#include "message_store/MessageWriter.h"
+#include "platform/Platform.h"
+#include "platform/win32/UniqueHandle.h"
+#include "tests/ProgramTexts.h"
+#include "tests/message_store/ScratchTempDir.h"
+
+#include <exdispid.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
+namespace {
+
+using namespace program_texts;
+using namespace view_history_test;
+namespace fs = std::filesystem;
+using platform::win32::UniqueFileHandle;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Page(const std::string& title) {
+    return "<html>\r\n<title>" + title + "</title>\r\n</html>";
+}
+
+UniqueFileHandle OpenElsewhere(const fs::path& path, DWORD access, DWORD share) {
+    return UniqueFileHandle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Runs a task when the list gets its first item of a listing: the folder search has found the
+// entries by then, and the listing has read only the first of them.
+class OnFirstInsert {
+  public:
+    OnFirstInsert(HWND list, std::function<void()> task) : list_(list), task_(std::move(task)) {
+        if (!::SetWindowSubclass(list_, &Intercept, kSubclassId,
+                                 reinterpret_cast<DWORD_PTR>(this))) {
+            throw std::runtime_error("SetWindowSubclass failed");
+        }
+    }
+    ~OnFirstInsert() { ::RemoveWindowSubclass(list_, &Intercept, kSubclassId); }
+    OnFirstInsert(const OnFirstInsert&) = delete;
+    OnFirstInsert& operator=(const OnFirstInsert&) = delete;
+
+  private:
+    static constexpr UINT_PTR kSubclassId = 0x4B46;
+
+    static LRESULT CALLBACK Intercept(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR data) noexcept {
+        auto* self = reinterpret_cast<OnFirstInsert*>(data);
+        if (message == LVM_INSERTITEMW && self->task_) {
+            std::exchange(self->task_, nullptr)();
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    }
+
+    HWND list_;
+    std::function<void()> task_;
+};
+
+// The form with a program folder and a temporary directory of its own.
+class ViewHistoryFaults : public ViewHistoryTest {
+  protected:
+    void SetUp() override {
+        ShowForm();
+        fs::create_directories(HistorySystemPath());
+        fs::create_directories(TempDir());
+        krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
+        AppDir = (scratch_.path() / "app").string() + "\\";
+        CurrentLink.clear();
+    }
+
+    fs::path HistorySystemPath() const { return scratch_.path() / "app" / "history"; }
+    fs::path TempDir() const { return scratch_.path() / "temp"; }
+    std::string HistoryPath(const std::string& name) const { return AppDir + "history\\" + name; }
+
+    void Write(const std::string& name, const std::string& link, const std::string& title,
+               const std::vector<std::string>& pictures = {}) {
+        platform::WriteWholeFile(HistoryPath(name),
+                                 krv::PackMessage({link, Page(title), pictures}));
+    }
+
+    std::map<std::string, std::string> TempContent() const {
+        std::map<std::string, std::string> content;
+        for (const auto& entry : fs::directory_iterator(TempDir())) {
+            content.emplace(entry.path().filename().string(), ReadBytes(entry.path()));
+        }
+        return content;
+    }
+
+    ::testing::AssertionResult AwaitClick(std::function<void()>& handler,
+                                          const std::function<void()>& click) {
+        const std::function<void()> original = handler;
+        bool handled = false;
+        handler = [&] {
+            handled = true;
+            original();
+        };
+        click();
+        const bool arrived = ui::testing::ProcessUntil(application_, [&] { return handled; });
+        handler = original;
+        return arrived ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure() << "the click did not reach the form";
+    }
+
+    ::testing::AssertionResult ClickCategory(int category) {
+        ui::TreeView& tree = form_->tv_History;
+        ui::TreeNode leaf = nullptr;
+        for (int index = 0; index < tree.NodeCount(); ++index) {
+            if (tree.Data(tree.NodeAt(index)) == category) {
+                leaf = tree.NodeAt(index);
+            }
+        }
+        return AwaitClick(tree.onClick, [&] {
+            ui::testing::ClickAt(tree.Handle(), ui::testing::Centre(tree.NodeRect(leaf)));
+        });
+    }
+
+    ::testing::AssertionResult ClickRow(int row) {
+        ui::ListView& list = form_->lv_History;
+        return AwaitClick(list.onClick, [&] {
+            ui::testing::ClickAt(list.Handle(), ui::testing::Centre(list.ItemRect(row)));
+        });
+    }
+
+    // A second click at the same place within the double-click time would be a double click.
+    static void PauseBetweenClicks() { ::Sleep(::GetDoubleClickTime() + 50); }
+
+    std::vector<std::wstring> Titles() const {
+        std::vector<std::wstring> titles;
+        for (int item = 0; item < form_->lv_History.ItemCount(); ++item) {
+            titles.push_back(form_->lv_History.SubItemText(item, 1));
+        }
+        return titles;
+    }
+
+    int RowWithTitle(const std::wstring& title) const {
+        const std::vector<std::wstring> titles = Titles();
+        return static_cast<int>(std::find(titles.begin(), titles.end(), title) - titles.begin());
+    }
+
+    // Delivers document complete to the browser host's event sink, as the control does.
+    void CompleteDocument() {
+        VARIANT url{};
+        url.vt = VT_BSTR;
+        url.bstrVal = ::SysAllocString(L"file:///C:/krvmsg.htm");
+        VARIANT urlReference{};
+        urlReference.vt = VT_BYREF | VT_VARIANT;
+        urlReference.pvarVal = &url;
+        VARIANT document{};
+        document.vt = VT_DISPATCH;
+        VARIANT arguments[] = {urlReference, document};
+        DISPPARAMS parameters{arguments, nullptr, 2, 0};
+        EXPECT_EQ(form_->wb_Info->EventSink()->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL,
+                                                      LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                      &parameters, nullptr, nullptr, nullptr),
+                  S_OK);
+        ::VariantClear(&url);
+    }
+
+  public:
+    // Points the temporary variables at a folder whose name needs UTF-16.
+    static void SetWideTempVariables(const fs::path& folder) {
+        ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", folder.c_str()));
+        ASSERT_TRUE(::SetEnvironmentVariableW(L"TEMP", folder.c_str()));
+    }
+
+  protected:
+    krv::test::ScratchTempDir scratch_;
+    UniqueFileHandle holder_;
+};
+
+// Where a preview's fault is made: the scratch folder, the temporary directory, the message file
+// to preview, and a handle of "another program".
+struct FaultScene {
+    fs::path scratch;
+    fs::path temp;
+    fs::path message;
+    std::string messagePath;  // as the store names it
+    UniqueFileHandle& holder;
+};
+
+// A preview that a fault refuses: the message's error in the program's box, the status line and
+// the page that the browser may still be reading left as they were; once the fault is gone the
+// same click previews the message.
+struct PreviewFaultCase {
+    const char* name;
+    // Makes the fault; returns how the error box's text begins.
+    std::function<std::string(FaultScene&)> make;
+    // The fault strikes after the message's link was read: it is the current link then, as the
+    // reader sets it before it writes the page set.
+    bool linkRead;
+    bool pageSetUntouched;  // the fault strikes before anything is written
+};
+
+void PrintTo(const PreviewFaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ViewHistoryPreviewFault : public ViewHistoryFaults,
+                                public ::testing::WithParamInterface<PreviewFaultCase> {};
+
+TEST_P(ViewHistoryPreviewFault, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
+    Write("5=xyz20050601120000.msg", "http://june/", "june", {"june picture"});
+    Write("5=xyz20050701120000.msg", "http://july/", "july", {"july 1", "july 2"});
+    ASSERT_TRUE(ClickCategory(5));
+    ASSERT_EQ(Titles(), (std::vector<std::wstring>{L"july", L"june"}));
+    ASSERT_TRUE(ClickRow(1));
+    const std::wstring status = form_->pnl_Status.Text();
+    ASSERT_EQ(status, kLinkLabel + L"http://june/");
+    const auto pageSet = TempContent();
+    const std::string messagePath = HistoryPath("5=xyz20050701120000.msg");
+    FaultScene scene{scratch_.path(), TempDir(), fs::path(Widen(messagePath)), messagePath,
+                     holder_};
+
+    const std::string error = GetParam().make(scene);
+    ASSERT_TRUE(ClickRow(0));
+
+    const std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Narrow(boxes[0].text).rfind(error, 0), 0u) << Narrow(boxes[0].text);
+    EXPECT_GT(Narrow(boxes[0].text).size(), error.size()) << "no reason given";
+    EXPECT_EQ(boxes[0].caption, kTitle);
+    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(form_->pnl_Status.Text(), status);
+    EXPECT_EQ(CurrentLink, GetParam().linkRead ? "http://july/" : "http://june/");
+    EXPECT_EQ(ReadBytes(TempDir() / "krvmsg.htm"), Page("june"));
+    if (GetParam().pageSetUntouched) {
+        EXPECT_EQ(TempContent(), pageSet);
+    }
+    EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"july", L"june"}));
+
+    holder_.Reset();
+    krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
+    PauseBetweenClicks();
+    ASSERT_TRUE(ClickRow(0));
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://july/");
+    EXPECT_EQ(ReadBytes(TempDir() / "krvmsg.htm"), Page("july"));
+    EXPECT_EQ(ReadBytes(TempDir() / "msgpic2.jpg"), "july 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewHistory, ViewHistoryPreviewFault,
+    ::testing::Values(
+        PreviewFaultCase{"MessageHeldByAWriter",
+                         [](FaultScene& scene) {
+                             scene.holder = OpenElsewhere(scene.message, GENERIC_WRITE,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE);
+                             EXPECT_TRUE(scene.holder);
+                             return "Cannot open file \"" + scene.messagePath + "\". ";
+                         },
+                         false, true},
+        PreviewFaultCase{"PageFileHeldByTheBrowser",
+                         [](FaultScene& scene) {
+                             scene.holder = OpenElsewhere(scene.temp / "krvmsg.htm", GENERIC_READ,
+                                                          FILE_SHARE_READ);
+                             EXPECT_TRUE(scene.holder);
+                             return "Cannot create file \"" + scene.temp.string() +
+                                    "\\krvmsg.htm\". ";
+                         },
+                         true, false},
+        PreviewFaultCase{"TemporaryDirectoryBelowARegularFile",
+                         [](FaultScene& scene) {
+                             const fs::path file = scene.scratch / "not a folder";
+                             std::ofstream(file) << "another program's";
+                             krv::test::ScratchTempDir::SetTempVariables((file / "temp").string());
+                             return "Cannot create file \"" + (file / "temp").string() +
+                                    "\\msgpic1.jpg\". ";
+                         },
+                         true, true},
+        PreviewFaultCase{"TemporaryDirectoryOutsideGbkWithoutShortForm",
+                         [](FaultScene& scene) {
+                             const fs::path missing = scene.scratch / L"gone\u00f8";
+                             ViewHistoryFaults::SetWideTempVariables(missing);
+                             return "The temporary directory \"" +
+                                    Narrow(missing.wstring() + L"\\") +
+                                    "\" cannot be named in code page 936 and has no short form. ";
+                         },
+                         false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewHistoryFaults, FileGoneDuringTheListingIsListedWithoutTitle) {
+    const std::vector<std::string> names{"6=xyz20050601120000.msg", "6=xyz20050701120000.msg",
+                                         "6=xyz20050801120000.msg"};
+    for (const auto& name : names) {
+        Write(name, "http://x/", "present");
+    }
+    // When the first message read is being listed, every file of the category goes away: the
+    // search has found them all, and the listing has read only that one.
+    const OnFirstInsert removeAll(form_->lv_History.Handle(), [&] {
+        for (const auto& name : names) {
+            EXPECT_TRUE(platform::DeleteFile(HistoryPath(name)));
+        }
+    });
+
+    ASSERT_TRUE(ClickCategory(6));
+
+    std::vector<std::wstring> titles = Titles();
+    ASSERT_EQ(titles.size(), names.size());
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"", L"", L"present"}));
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// The history folder is missing, empty, or a regular file: a click on a category empties the
+// list and shows nothing else; the column widths and the folder stay as they were.
+enum class HistoryState { Missing, Empty, RegularFile };
+
+class ViewHistoryHistoryFolder : public ViewHistoryFaults,
+                                 public ::testing::WithParamInterface<HistoryState> {};
+
+TEST_P(ViewHistoryHistoryFolder, CategoryListsNothingWithoutABox) {
+    Write("4=xyz20050601120000.msg", "http://a/", "a");
+    Write("4=xyz20050701120000.msg", "http://b/", "b");
+    ASSERT_TRUE(ClickCategory(4));
+    ASSERT_EQ(form_->lv_History.ItemCount(), 2);
+    const int dateWidth = form_->lv_History.ColumnWidth(0);
+    const int titleWidth = form_->lv_History.ColumnWidth(1);
+    fs::remove_all(HistorySystemPath());
+    if (GetParam() == HistoryState::Empty) {
+        fs::create_directory(HistorySystemPath());
+    } else if (GetParam() == HistoryState::RegularFile) {
+        std::ofstream(HistorySystemPath()) << "not a folder";
+    }
+
+    PauseBetweenClicks();
+    ASSERT_TRUE(ClickCategory(4));
+
+    EXPECT_EQ(form_->lv_History.ItemCount(), 0);
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(form_->lv_History.ColumnWidth(0), dateWidth);
+    EXPECT_EQ(form_->lv_History.ColumnWidth(1), titleWidth);
+    EXPECT_EQ(fs::exists(HistorySystemPath()), GetParam() != HistoryState::Missing);
+    if (GetParam() == HistoryState::RegularFile) {
+        EXPECT_EQ(ReadBytes(HistorySystemPath()), "not a folder");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryHistoryFolder,
+                         ::testing::Values(HistoryState::Missing, HistoryState::Empty,
+                                           HistoryState::RegularFile),
+                         [](const auto& info) {
+                             return info.param == HistoryState::Missing ? "Missing"
+                                    : info.param == HistoryState::Empty ? "Empty"
+                                                                        : "RegularFile";
+                         });
+
+// A message file named with a character that code page 936 lacks ("\u00f8"), beside the file
+// that best fit would take it for: the window lists, previews and deletes the right one.
+TEST_F(ViewHistoryFaults, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
+    const fs::path odd = HistorySystemPath() / L"1=xyz20050601120000\u00f8.msg";
+    const fs::path lookAlike = HistorySystemPath() / L"1=xyz20050601120000o.msg";
+    std::ofstream(odd, std::ios::binary) << krv::PackMessage({"http://odd/", Page("odd"), {}});
+    std::ofstream(lookAlike, std::ios::binary)
+        << krv::PackMessage({"http://plain/", Page("plain"), {}});
+    WIN32_FIND_DATAW data{};
+    const platform::win32::UniqueFindHandle search(::FindFirstFileExW(
+        odd.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0));
+    ASSERT_TRUE(search);
+    if (data.cAlternateFileName[0] == L'\0') {
+        GTEST_SKIP() << "this file system keeps no short names: the file is not listed";
+    }
+
+    ASSERT_TRUE(ClickCategory(1));
+    std::vector<std::wstring> titles = Titles();
+    std::sort(titles.begin(), titles.end());
+    ASSERT_EQ(titles, (std::vector<std::wstring>{L"odd", L"plain"}));
+    const int row = RowWithTitle(L"odd");
+
+    ASSERT_TRUE(ClickRow(row));
+    EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://odd/");
+    EXPECT_EQ(ReadBytes(TempDir() / "krvmsg.htm"), Page("odd"));
+
+    form_->lv_History.SetSelected(row, true);
+    form_->tb_DelInfo->Click();
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_FALSE(fs::exists(odd));
+    EXPECT_TRUE(fs::exists(lookAlike));
+    EXPECT_EQ(Titles(), std::vector<std::wstring>{L"plain"});
+}
+
+// A temporary directory that code page 936 cannot name (a Korean user name) is reached by its
+// short form: the preview writes its page set there, and document complete removes it again.
+TEST_F(ViewHistoryFaults, TemporaryDirectoryOutsideGbkTakesThePageSetAndItsCleanUp) {
+    const fs::path temp = scratch_.path() / L"\ud55c\uae00";
+    fs::create_directory(temp);
+    SetWideTempVariables(temp);
+    Write("2=xyz20050601120000.msg", "http://korean/", "k", {"p1", "p2"});
+    ASSERT_TRUE(ClickCategory(2));
+
+    ASSERT_TRUE(ClickRow(0));
+
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://korean/");
+    EXPECT_EQ(ReadBytes(temp / "krvmsg.htm"), Page("k"));
+    EXPECT_EQ(ReadBytes(temp / "msgpic2.jpg"), "p2");
+    EXPECT_TRUE(fs::exists(temp / "msgbg.gif"));
+    ASSERT_EQ(PictureFiles->size(), 2u);
+
+    CompleteDocument();
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+}  // namespace
