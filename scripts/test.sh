@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: native, sanitized, a minute of
-# fuzzing under clang, and the Windows build under Wine. Ends with CTest's summary of the
-# Windows run.
+# Installs what is missing, then builds and runs every test: native (krvmsg under valgrind among
+# them), sanitized, a minute of fuzzing under clang, and the Windows build under Wine. Ends with
+# CTest's summary of the Windows run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
