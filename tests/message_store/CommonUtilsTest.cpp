@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"WebAddress", "http://www.example.com/a?b=c", "http:"},
                       RequestCase{"LastColon", "http://host:8080/x", "http://host:"},
                       RequestCase{"DriveRelative", "C:a.htm", "C:"},
-                      RequestCase{"TrailByteBackslash", "C:\\\x81\x5C.htm", "C:\\"}),
+                      RequestCase{"TrailByteBackslash", "C:\\\x81\x5C.htm", "C:\\"},
+                      // A link that ends in a character whose trail byte is 0x5C.
+                      RequestCase{"EndsInTrailByteBackslash", "C:\\dir\\\x81\x5C", "C:\\dir\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The boxes ShellOpen shows, caught through the program's message box route.
@@ -182,6 +184,9 @@ struct OpenerCase {
     friend void PrintTo(const OpenerCase& c, std::ostream* os) { *os << c.name; }
     std::optional<int> openerExit;  // none: no opener installed
     bool expectNoAssociation;
+    // An opener that may not be executed fails the shell with a code of its own (EACCES),
+    // which is neither of the two codes that have a message.
+    bool executable = true;
 };
 
 class CommonUtilsShellOpener : public CommonUtilsShellOpen,
@@ -207,7 +212,9 @@ TEST_P(CommonUtilsShellOpener, ReportsMissingAssociationOnly) {
     if (GetParam().openerExit) {
         const fs::path opener = scratch_.path() / "xdg-open";
         std::ofstream(opener) << "#!/bin/sh\nexit " << *GetParam().openerExit << "\n";
-        fs::permissions(opener, fs::perms::owner_all);
+        fs::permissions(opener, GetParam().executable
+                                    ? fs::perms::owner_all
+                                    : fs::perms::owner_read | fs::perms::owner_write);
     }
     std::ofstream(scratch_.path() / "page.htm") << "<p>x</p>";
 
@@ -229,7 +236,8 @@ TEST_P(CommonUtilsShellOpener, ReportsMissingAssociationOnly) {
 INSTANTIATE_TEST_SUITE_P(CommonUtils, CommonUtilsShellOpener,
                          ::testing::Values(OpenerCase{"Opened", 0, false},
                                            OpenerCase{"NoOpener", std::nullopt, true},
-                                           OpenerCase{"OpenerFails", 4, true}),
+                                           OpenerCase{"OpenerFails", 4, true},
+                                           OpenerCase{"OpenerNotExecutable", 0, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
 
