@@ -130,14 +130,14 @@ struct ShellFailureCase {
     friend void PrintTo(const ShellFailureCase& c, std::ostream* os) { *os << c.name; }
     const char* file;
     bool exists;
-    std::string text;
+    std::string text;  // empty: a failure that has no message of its own shows no box
     std::string caption;
 };
 
 class CommonUtilsShellFailure : public CommonUtilsShellOpen,
                                 public ::testing::WithParamInterface<ShellFailureCase> {};
 
-TEST_P(CommonUtilsShellFailure, ShowsItsMessage) {
+TEST_P(CommonUtilsShellFailure, ShowsItsMessageIfAny) {
     test::ScratchTempDir scratch;
     const std::string path = scratch.StorePath() + GetParam().file;
     if (GetParam().exists) {
@@ -151,6 +151,10 @@ TEST_P(CommonUtilsShellFailure, ShowsItsMessage) {
 #else
     ShellOpen(path);
 #endif
+    if (GetParam().text.empty()) {
+        EXPECT_EQ(boxes.size(), 0u);
+        return;
+    }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GetParam().text);
     EXPECT_EQ(boxes[0].caption, GetParam().caption);
@@ -171,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShellFailureCase{"Unassociated", "note.krvunassociated", true,
                          "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xC7\xEB\xB0\xB2\xD7\xB0\xCF\xE0"
                          "\xB9\xD8\xC8\xED\xBC\xFE\xA3\xA1",
-                         "\xCE\xDE\xB9\xD8\xC1\xAA"}
+                         "\xCE\xDE\xB9\xD8\xC1\xAA"},
+        // A program file that is no program: the shell fails with another code (bad format).
+        ShellFailureCase{"NotAProgram", "not-a-program.exe", true, "", ""}
 #endif
         ),
     [](const auto& info) { return std::string(info.param.name); });
