@@ -4,7 +4,8 @@
 // The reader may refuse a file with the store's error; anything else (a crash, a read outside
 // the file, another exception, a leak) is a finding, and so is a disagreement between the two
 // modes: the link is read alike, and what title mode refuses view mode refuses too, since view
-// mode reads the same records and then the pictures. Inputs that ever failed go to regressions/.
+// mode reads the same records and then the pictures. Inputs that ever failed are kept in
+// regressions/load_message, each with its row in regressions/load_message.outcomes.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
