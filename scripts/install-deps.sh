@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
     cmake g++ make googletest libbenchmark-dev
+    # The fuzz targets (libFuzzer and the sanitizers' runtime come with clang) and valgrind.
+    clang libclang-rt-14-dev valgrind
     g++-mingw-w64-x86-64-posix
     wine wine64 xvfb x11-utils fonts-wqy-microhei
     # Wine loads these X extensions at run time; they are only recommended by its packages.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: native, sanitized, and the Windows
-# build under Wine. Ends with CTest's summary of the Windows run.
+# Installs what is missing, then builds and runs every test: native (krvmsg under valgrind among
+# them), sanitized, a minute of fuzzing under clang, and the Windows build under Wine. Ends with
+# CTest's summary of the Windows run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,12 @@ run_preset() {
 
 run_preset native
 run_preset native-asan
+
+echo "=== fuzz ==="
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+# One fuzzer at a time, so that each gets the time it is given.
+ctest --preset fuzz || failed=1
 
 echo "=== windows ==="
 cmake --preset windows >/dev/null

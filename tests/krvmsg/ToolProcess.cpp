@@ -27,8 +27,13 @@ std::string ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Result RunKrvmsg(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
-    std::string command = Quote(KRVMSG_PATH);
+Result RunKrvmsg(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                 const std::vector<std::string>& launcher) {
+    std::string command;
+    for (const std::string& word : launcher) {
+        command += Quote(word) + " ";
+    }
+    command += Quote(KRVMSG_PATH);
     for (const std::string& arg : args) {
         command += " " + Quote(arg);
     }

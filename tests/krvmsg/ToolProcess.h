@@ -15,7 +15,9 @@ struct Result {
 
 std::string ReadFile(const std::filesystem::path& path);
 
-// Runs krvmsg with args; standard output and error go through files in scratch.
-Result RunKrvmsg(const std::vector<std::string>& args, const std::filesystem::path& scratch);
+// Runs krvmsg with args, started by launcher when one is given (a program and its arguments,
+// such as valgrind); standard output and error go through files in scratch.
+Result RunKrvmsg(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                 const std::vector<std::string>& launcher = {});
 
 }  // namespace krvmsg_test

@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"WebAddress", "http://www.example.com/a?b=c", "http:"},
                       RequestCase{"LastColon", "http://host:8080/x", "http://host:"},
                       RequestCase{"DriveRelative", "C:a.htm", "C:"},
-                      RequestCase{"TrailByteBackslash", "C:\\\x81\x5C.htm", "C:\\"}),
+                      RequestCase{"TrailByteBackslash", "C:\\\x81\x5C.htm", "C:\\"},
+                      // A link that ends in a character whose trail byte is 0x5C.
+                      RequestCase{"EndsInTrailByteBackslash", "C:\\dir\\\x81\x5C", "C:\\dir\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The boxes ShellOpen shows, caught through the program's message box route.
@@ -128,14 +130,14 @@ struct ShellFailureCase {
     friend void PrintTo(const ShellFailureCase& c, std::ostream* os) { *os << c.name; }
     const char* file;
     bool exists;
-    std::string text;
+    std::string text;  // empty: a failure that has no message of its own shows no box
     std::string caption;
 };
 
 class CommonUtilsShellFailure : public CommonUtilsShellOpen,
                                 public ::testing::WithParamInterface<ShellFailureCase> {};
 
-TEST_P(CommonUtilsShellFailure, ShowsItsMessage) {
+TEST_P(CommonUtilsShellFailure, ShowsItsMessageIfAny) {
     test::ScratchTempDir scratch;
     const std::string path = scratch.StorePath() + GetParam().file;
     if (GetParam().exists) {
@@ -149,6 +151,10 @@ TEST_P(CommonUtilsShellFailure, ShowsItsMessage) {
 #else
     ShellOpen(path);
 #endif
+    if (GetParam().text.empty()) {
+        EXPECT_EQ(boxes.size(), 0u);
+        return;
+    }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GetParam().text);
     EXPECT_EQ(boxes[0].caption, GetParam().caption);
@@ -169,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShellFailureCase{"Unassociated", "note.krvunassociated", true,
                          "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xC7\xEB\xB0\xB2\xD7\xB0\xCF\xE0"
                          "\xB9\xD8\xC8\xED\xBC\xFE\xA3\xA1",
-                         "\xCE\xDE\xB9\xD8\xC1\xAA"}
+                         "\xCE\xDE\xB9\xD8\xC1\xAA"},
+        // A program file that is no program: the shell fails with another code (bad format).
+        ShellFailureCase{"NotAProgram", "not-a-program.exe", true, "", ""}
 #endif
         ),
     [](const auto& info) { return std::string(info.param.name); });
@@ -182,6 +190,9 @@ struct OpenerCase {
     friend void PrintTo(const OpenerCase& c, std::ostream* os) { *os << c.name; }
     std::optional<int> openerExit;  // none: no opener installed
     bool expectNoAssociation;
+    // An opener that may not be executed fails the shell with a code of its own (EACCES),
+    // which is neither of the two codes that have a message.
+    bool executable = true;
 };
 
 class CommonUtilsShellOpener : public CommonUtilsShellOpen,
@@ -207,7 +218,9 @@ TEST_P(CommonUtilsShellOpener, ReportsMissingAssociationOnly) {
     if (GetParam().openerExit) {
         const fs::path opener = scratch_.path() / "xdg-open";
         std::ofstream(opener) << "#!/bin/sh\nexit " << *GetParam().openerExit << "\n";
-        fs::permissions(opener, fs::perms::owner_all);
+        fs::permissions(opener, GetParam().executable
+                                    ? fs::perms::owner_all
+                                    : fs::perms::owner_read | fs::perms::owner_write);
     }
     std::ofstream(scratch_.path() / "page.htm") << "<p>x</p>";
 
@@ -229,7 +242,8 @@ TEST_P(CommonUtilsShellOpener, ReportsMissingAssociationOnly) {
 INSTANTIATE_TEST_SUITE_P(CommonUtils, CommonUtilsShellOpener,
                          ::testing::Values(OpenerCase{"Opened", 0, false},
                                            OpenerCase{"NoOpener", std::nullopt, true},
-                                           OpenerCase{"OpenerFails", 4, true}),
+                                           OpenerCase{"OpenerFails", 4, true},
+                                           OpenerCase{"OpenerNotExecutable", 0, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
 

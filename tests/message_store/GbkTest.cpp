@@ -42,6 +42,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  "AB", 4},
                       SearchCase{"DoubleBytePart", "x\xB2\xE2", "\xB2\xE2", 1},
                       SearchCase{"LeadByteAtEnd", "a\x81", "\x81", 1},
+                      // The character that ends the text is whole: its trail byte is no match.
+                      SearchCase{"OnlyAtTrailByteOfLastCharacter",
+                                 "x\x81"
+                                 "A",
+                                 "A", npos},
+                      // 0x80 and 0xFF start no character; 0xFE does.
+                      SearchCase{"ByteBelowLeadRange",
+                                 "\x80"
+                                 "AB",
+                                 "AB", 1},
+                      SearchCase{"ByteAboveLeadRange",
+                                 "\xFF"
+                                 "AB",
+                                 "AB", 1},
+                      SearchCase{"HighestLeadByte",
+                                 "\xFE"
+                                 "AB",
+                                 "AB", npos},
                       SearchCase{"StopsAtNul", std::string("ab\0cd", 5), "cd", npos},
                       SearchCase{"EmptyPart", "abc", "", npos},
                       SearchCase{"EmptyText", "", "a", npos},
@@ -62,20 +80,22 @@ TEST_P(GbkLastDelimiter, IgnoresTrailBytes) {
 }
 
 // 0x81 0x5C is one character whose trail byte reads as a backslash.
-INSTANTIATE_TEST_SUITE_P(Gbk, GbkLastDelimiter,
-                         ::testing::Values(DelimiterCase{"LastBackslash", "C:\\dir\\file", 6},
-                                           DelimiterCase{"Colon", "http://host/a", 4},
-                                           DelimiterCase{"TrailBackslashOnly",
-                                                         "\x81\x5C"
-                                                         "x",
-                                                         npos},
-                                           DelimiterCase{"BackslashBeforeTrailBackslash",
-                                                         "a\\\x81\x5C"
-                                                         "b",
-                                                         1},
-                                           DelimiterCase{"None", "file.txt", npos},
-                                           DelimiterCase{"Empty", "", npos}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Gbk, GbkLastDelimiter,
+    ::testing::Values(DelimiterCase{"LastBackslash", "C:\\dir\\file", 6},
+                      DelimiterCase{"Colon", "http://host/a", 4},
+                      DelimiterCase{"TrailBackslashOnly",
+                                    "\x81\x5C"
+                                    "x",
+                                    npos},
+                      DelimiterCase{"BackslashBeforeTrailBackslash",
+                                    "a\\\x81\x5C"
+                                    "b",
+                                    1},
+                      DelimiterCase{"TrailBackslashEndsTheText", "a\\\x81\x5C", 1},
+                      DelimiterCase{"BackslashAfterByteBelowLeadRange", "a\\\x80\x5C", 3},
+                      DelimiterCase{"None", "file.txt", npos}, DelimiterCase{"Empty", "", npos}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace krv

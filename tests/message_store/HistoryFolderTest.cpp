@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
         CaptionCase{"abc20050601123045.msg", kJune}, CaptionCase{"3=a=b20050601123045.msg", kJune},
         CaptionCase{"3=xyzABCD0102030405.msg", Caption("ABCD", "01", "02", "03", "04", "05")},
         CaptionCase{"3=xyz20050601123045", kJune}, CaptionCase{"3=xyz20050601123045.v2.msg", kJune},
+        // Only the last "." starts the extension.
+        CaptionCase{"3=x.z20050601123045.msg", kJune},
+        CaptionCase{"3=x.z20050601123045.v2.msg", kJune},
         CaptionCase{"12=xyz19991231235959.msg", Caption("1999", "12", "31", "23", "59", "59")},
         // A double-byte character is copied as it stands, even across a field end.
         CaptionCase{"3=xyz" + kBing + "050601123045.msg",
@@ -254,6 +258,7 @@ TEST_F(HistoryFolder, DeleteMessageFileTellsTheFileIsGone) {
 struct MembershipCase {
     std::string name;
     bool listed;
+    std::string caption = {};  // of a listed name
 };
 
 void PrintTo(const MembershipCase& c, std::ostream* out) {
@@ -276,24 +281,26 @@ TEST_P(HistoryFolderMembership, ListsTheWholeNamesOfTheCategory) {
     }
     ASSERT_EQ(listed.entries.size(), 1u);
     EXPECT_EQ(listed.entries[0].fileName, GetParam().name);
-    EXPECT_EQ(listed.entries[0].dateCaption, krv::MessageDateCaption(GetParam().name));
+    EXPECT_EQ(listed.entries[0].dateCaption, GetParam().caption);
     EXPECT_EQ(listed.entries[0].title, "Title " + kBing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, HistoryFolderMembership,
-                         ::testing::Values(MembershipCase{"1=xyz20050601123045.msg", true},
-                                           MembershipCase{"1=xyz20050601123045.MSG", true},
-                                           MembershipCase{"1=xyz20050601123045.mSg", true},
-                                           MembershipCase{"1=.msg", true},
-                                           MembershipCase{"1=" + kBing + "xyz20050601123045.msg",
-                                                          true},
-                                           MembershipCase{"11=xyz20050601123045.msg", false},
-                                           MembershipCase{"01=xyz20050601123045.msg", false},
-                                           MembershipCase{"x1=xyz20050601123045.msg", false},
-                                           MembershipCase{"1xyz20050601123045.msg", false},
-                                           MembershipCase{"1=abcdef.msgx", false},
-                                           MembershipCase{"1=xyz20050601123045.msg.bak", false},
-                                           MembershipCase{"1=xyz20050601123045msg", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, HistoryFolderMembership,
+    ::testing::Values(MembershipCase{"1=xyz20050601123045.msg", true, kJune},
+                      MembershipCase{"1=xyz20050601123045.MSG", true, kJune},
+                      MembershipCase{"1=xyz20050601123045.mSg", true, kJune},
+                      MembershipCase{"1=.msg", true, Caption("", "", "", "", "", "")},
+                      // The character counts two of the three bytes.
+                      MembershipCase{"1=" + kBing + "xyz20050601123045.msg", true,
+                                     Caption("yz20", "05", "06", "01", "12", "30")},
+                      MembershipCase{"11=xyz20050601123045.msg", false},
+                      MembershipCase{"01=xyz20050601123045.msg", false},
+                      MembershipCase{"x1=xyz20050601123045.msg", false},
+                      MembershipCase{"1xyz20050601123045.msg", false},
+                      MembershipCase{"1=abcdef.msgx", false},
+                      MembershipCase{"1=xyz20050601123045.msg.bak", false},
+                      MembershipCase{"1=xyz20050601123045msg", false}));
 
 TEST_F(HistoryFolder, ListsEveryMessageOfTheCategoryAndNoOther) {
     const std::string dir = MakeHistoryDir();
@@ -350,6 +357,10 @@ TEST_F(HistoryFolder, FileGoneSinceTheSearchGivesEmptyTitleAndListingGoesOn) {
     const std::string dir = MakeHistoryDir();
     const std::vector<std::string> names{"6=xyz20050601123045.msg", "6=xyz20060601123045.msg",
                                          "6=xyz20070601123045.msg"};
+    const std::map<std::string, std::string> captions{
+        {names[0], Caption("2005", "06", "01", "12", "30", "45")},
+        {names[1], Caption("2006", "06", "01", "12", "30", "45")},
+        {names[2], Caption("2007", "06", "01", "12", "30", "45")}};
     for (const auto& name : names) {
         WriteMessage(dir, name, "present");
     }
@@ -372,8 +383,7 @@ TEST_F(HistoryFolder, FileGoneSinceTheSearchGivesEmptyTitleAndListingGoesOn) {
     for (std::size_t i = 1; i < listed.entries.size(); ++i) {
         EXPECT_EQ(listed.entries[i].title, "") << listed.entries[i].fileName;
         EXPECT_EQ(listed.entries[i].readError, "") << listed.entries[i].fileName;
-        EXPECT_EQ(listed.entries[i].dateCaption,
-                  krv::MessageDateCaption(listed.entries[i].fileName));
+        EXPECT_EQ(listed.entries[i].dateCaption, captions.at(listed.entries[i].fileName));
     }
 }
 
@@ -424,6 +434,12 @@ class HistoryFolderDamaged : public HistoryFolder,
 const std::vector<std::string> kCategorySeven{"7=xyz20050601123045.msg", "7=xyz20060601123045.msg",
                                               "7=xyz20070601123045.msg", "7=xyz20080601123045.msg",
                                               "7=xyz20090601123045.msg"};
+const std::map<std::string, std::string> kCategorySevenCaptions{
+    {kCategorySeven[0], Caption("2005", "06", "01", "12", "30", "45")},
+    {kCategorySeven[1], Caption("2006", "06", "01", "12", "30", "45")},
+    {kCategorySeven[2], Caption("2007", "06", "01", "12", "30", "45")},
+    {kCategorySeven[3], Caption("2008", "06", "01", "12", "30", "45")},
+    {kCategorySeven[4], Caption("2009", "06", "01", "12", "30", "45")}};
 
 // A damaged message in the middle of its category is handed over with its date caption, an
 // empty title and the reader's error; every other message of the category comes with its title,
@@ -445,7 +461,7 @@ TEST_P(HistoryFolderDamaged, IsListedWithItsErrorAndTheListingGoesOn) {
 
     ASSERT_EQ(listed.Names(), kCategorySeven);
     for (const auto& entry : listed.entries) {
-        EXPECT_EQ(entry.dateCaption, krv::MessageDateCaption(entry.fileName));
+        EXPECT_EQ(entry.dateCaption, kCategorySevenCaptions.at(entry.fileName));
         if (entry.fileName == damaged) {
             EXPECT_EQ(entry.title, "");
             EXPECT_EQ(entry.readError, "Stream read error");
@@ -516,9 +532,13 @@ TEST_F(HistoryFolder, MessageHeldOpenWithoutSharingIsListedWithTheReason) {
     const Listed listed = List(dir, "2");
 
     ASSERT_EQ(listed.Names(), names);
+    const std::map<std::string, std::string> captions{
+        {names[0], Caption("2005", "06", "01", "12", "30", "45")},
+        {names[1], Caption("2006", "06", "01", "12", "30", "45")},
+        {names[2], Caption("2007", "06", "01", "12", "30", "45")}};
     const std::string expected = "Cannot open file \"" + heldPath + "\". ";
     for (const auto& entry : listed.entries) {
-        EXPECT_EQ(entry.dateCaption, krv::MessageDateCaption(entry.fileName));
+        EXPECT_EQ(entry.dateCaption, captions.at(entry.fileName));
         if (entry.fileName == held) {
             EXPECT_EQ(entry.title, "");
             EXPECT_EQ(entry.readError.substr(0, expected.size()), expected) << entry.readError;

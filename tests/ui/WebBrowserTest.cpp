@@ -15,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,19 +153,96 @@ TEST_F(WebBrowser, SetBoundsResizesTheControl) {
     ExpectRect(BoundsInParent(Browser().Handle()), 10, 20, 310, 220);
 }
 
-TEST_F(WebBrowser, NavigatesToALocalFileAndStops) {
+// Listens to the control's events as a second sink beside the host's own, and keeps the
+// address of each navigation that the control starts (BeforeNavigate2).
+class NavigationRecorder : public IDispatch {
+  public:
+    NavigationRecorder(const NavigationRecorder&) = delete;
+    NavigationRecorder& operator=(const NavigationRecorder&) = delete;
+
+    explicit NavigationRecorder(IUnknown* control) {
+        ui::ComPtr<IConnectionPointContainer> container;
+        EXPECT_EQ(control->QueryInterface(IID_PPV_ARGS(container.Put())), S_OK);
+        if (container) {
+            EXPECT_EQ(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point_.Put()), S_OK);
+        }
+        if (point_) {
+            EXPECT_EQ(point_->Advise(this, &cookie_), S_OK);
+        }
+    }
+    ~NavigationRecorder() {
+        if (cookie_ != 0) {
+            point_->Unadvise(cookie_);
+        }
+    }
+
+    const std::vector<std::wstring>& Addresses() const { return addresses_; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    // The recorder lives on the test's stack and outlives its connection.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    // BeforeNavigate2's arguments arrive in reverse order: the address (a VARIANT by reference
+    // holding a BSTR) is the second of seven, rgvarg[5].
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters,
+                                     VARIANT*, EXCEPINFO*, UINT*) override {
+        if (member == DISPID_BEFORENAVIGATE2 && parameters->cArgs == 7) {
+            const VARIANT& address = parameters->rgvarg[5];
+            if (address.vt == (VT_BYREF | VT_VARIANT) && address.pvarVal->vt == VT_BSTR) {
+                addresses_.emplace_back(address.pvarVal->bstrVal,
+                                        SysStringLen(address.pvarVal->bstrVal));
+            } else {
+                addresses_.emplace_back(L"<no address>");
+            }
+        }
+        return S_OK;
+    }
+
+  private:
+    ui::ComPtr<IConnectionPoint> point_;
+    DWORD cookie_ = 0;
+    std::vector<std::wstring> addresses_;
+};
+
+// Each Navigate sends the control to exactly the address given, a Chinese file name included,
+// and a Stop in between does not keep the next one from starting.
+TEST_F(WebBrowser, NavigateSendsTheControlToEachPageGiven) {
     wchar_t folder[MAX_PATH];
     ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
-    std::wstring page = std::wstring(folder) + L"webbrowser-test.htm";
-    std::ofstream(page.c_str()) << "<html><body>page</body></html>";
+    const std::wstring first = std::wstring(folder) + L"webbrowser-test.htm";
+    const std::wstring second = std::wstring(folder) + L"webbrowser-\u9875\u9762.htm";  // 页面
+    for (const std::wstring& page : {first, second}) {
+        std::ofstream(page.c_str()) << "<html><body>page</body></html>";
+    }
+    NavigationRecorder recorder(Browser().Control());
 
-    EXPECT_NO_THROW(Browser().Navigate(page));
+    EXPECT_NO_THROW(Browser().Navigate(first));
     EXPECT_NO_THROW(Browser().Stop());
     PumpMessages();
-    EXPECT_NO_THROW(Browser().Navigate(page));
+    EXPECT_NO_THROW(Browser().Navigate(second));
     PumpMessages();
     EXPECT_NO_THROW(Browser().Stop());
-    DeleteFileW(page.c_str());
+
+    EXPECT_EQ(recorder.Addresses(), (std::vector<std::wstring>{first, second}));
+    for (const std::wstring& page : {first, second}) {
+        DeleteFileW(page.c_str());
+    }
 }
 
 struct NotificationCase {
