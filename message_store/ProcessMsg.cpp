@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -37,6 +38,24 @@ constexpr bool EndsLine(char c) {
     return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n' || c == '\0');
 }
 
+// The first byte at or after from that ends a line, or the end of the page.
+std::size_t FindLineEnd(std::string_view page, std::size_t from) {
+    // Eight bytes at a time: a word has a byte below 14 exactly when this test is not 0.
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    for (; page.size() - from >= 8; from += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, page.data() + from, 8);
+        if (((word - 14 * kOnes) & ~word & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (from < page.size() && !EndsLine(page[from])) {
+        ++from;
+    }
+    return from;
+}
+
 // Where the title line of a page lies, once the bytes looked at decide it.
 struct TitleLine {
     bool decided = false;
@@ -50,10 +69,7 @@ struct TitleLine {
 // title line are looked at. See FindTitle.
 TitleLine FindTitleLine(std::string_view page, bool whole) {
     for (std::size_t start = 0;;) {
-        std::size_t end = start;
-        while (end < page.size() && !EndsLine(page[end])) {
-            ++end;
-        }
+        const std::size_t end = FindLineEnd(page, start);
         if (end == page.size() && !whole) {
             return {};  // the last line may go on
         }
