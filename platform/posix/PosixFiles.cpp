@@ -27,12 +27,23 @@ int OpenForReading(const std::string& path) {
     if (path.size() >= sizeof native) {
         return ::open(posix::NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     }
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        native[i] = byte == '\\' ? '/' : path[i];
-        if (byte >= 0x81 && byte <= 0xFE && i + 1 < path.size()) {
-            ++i;  // the next byte belongs to this character, whatever its value
-            native[i] = path[i];
+    // Without a byte above 0x7F there is no character whose trail byte could be a backslash.
+    unsigned char high = 0;
+    for (const char c : path) {
+        high |= static_cast<unsigned char>(c) & 0x80;
+    }
+    if (high == 0) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            native[i] = path[i] == '\\' ? '/' : path[i];
+        }
+    } else {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(path[i]);
+            native[i] = byte == '\\' ? '/' : path[i];
+            if (byte >= 0x81 && byte <= 0xFE && i + 1 < path.size()) {
+                ++i;  // the next byte belongs to this character, whatever its value
+                native[i] = path[i];
+            }
         }
     }
     native[path.size()] = '\0';
