@@ -64,12 +64,12 @@ int CompareDateCaptions(std::string_view first, std::string_view second) {
 
 void ListCategoryMessages(const std::string& historyDir, const std::string& categoryNumber,
                           const std::function<void(const HistoryEntry&)>& onEntry) {
+    // The current link belongs to the preview: a listing reads each link only to drop it (into
+    // one string for the whole listing).
+    std::string link;
     platform::FindFiles(historyDir + categoryNumber + "=*.msg",
                         [&](const platform::FoundEntry& found) {
                             HistoryEntry entry{found.name, MessageDateCaption(found.name), {}, {}};
-                            // The current link belongs to the preview: a listing reads each link
-                            // only to drop it.
-                            std::string link;
                             try {
                                 LoadMessage(MessagePath(historyDir, found.name), nullptr, link,
                                             nullptr, true, entry.title);

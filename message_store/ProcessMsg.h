@@ -23,7 +23,9 @@ std::string GetTempDir();
 // no line holds a title, an empty text.
 std::string FindTitle(std::string_view page);
 
-// Reads a message file. Title mode finds the page's title and writes nothing. View mode writes
+// Reads a message file. Title mode finds the page's title and writes nothing; it reads the file
+// no further than the page, and of the page only what the title needs, yet refuses a page that
+// runs past the end of the file as a read of the whole file would. View mode writes
 // the page set (page, pictures, background) into the temporary directory, fills pictureFiles,
 // which it needs, and, when a browser is given, sends it to the page file. A file that does not
 // exist only empties the title.

@@ -17,6 +17,58 @@ class Error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A file open for reading. Other readers may share it; writers are refused while it is open.
+// Every failure raises `Cannot open file "<path>". <system reason>` with the path it was opened
+// by, which must outlive the object (a temporary path does not compile). Move-only; closed when
+// it ends.
+class InputFile {
+  public:
+    // Not open.
+    InputFile() = default;
+    // Opens path; raises when it cannot be opened.
+    explicit InputFile(const std::string& path);
+    explicit InputFile(std::string&&) = delete;
+
+    // Opens path when a file of that name exists, and raises nothing. The result is not open
+    // when there is no file of that name (nothing, or a folder), and when the file exists but
+    // cannot be opened: then OpenFailed() is true and RaiseOpenError() raises what opening it
+    // met. A POSIX system opens a folder as well; it shows at the first ReadAt or Size, which
+    // then close it (the object is no longer open) and give 0, raising nothing.
+    static InputFile OpenExisting(const std::string& path);
+    static InputFile OpenExisting(std::string&&) = delete;
+
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    explicit operator bool() const { return handle_ != kNotOpen; }
+    bool OpenFailed() const { return openError_ != 0; }
+    [[noreturn]] void RaiseOpenError() const;
+
+    // One system read of up to size bytes from offset: fewer may come, and none only at the end
+    // of the file. Reads that go on where the last one ended are plain sequential reads, so that
+    // a pipe reads as well; any other offset is read in place (the file's own position then
+    // follows the system's rules and matters to no one).
+    std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
+
+    // The file's size as the system tells it now.
+    std::uint64_t Size();
+
+  private:
+    static constexpr std::intptr_t kNotOpen = -1;
+    static constexpr std::uint64_t kUnknownPosition = ~std::uint64_t{0};
+
+    void Close() noexcept;
+
+    std::intptr_t handle_ = kNotOpen;  // a file descriptor, or a HANDLE
+    const std::string* path_ = nullptr;
+    std::uint64_t position_ = 0;   // where the next sequential read starts
+    std::uint32_t openError_ = 0;  // errno, or the Win32 error code
+    bool folderCloses_ = false;    // opened by OpenExisting
+};
+
 // Reads a whole file. Other readers may share it; writers are refused while it is open.
 // Raises `Cannot open file "<path>". <system reason>` when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& path);

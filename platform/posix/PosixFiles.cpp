@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "platform/posix/NativePath.h"
@@ -17,34 +19,131 @@ namespace {
     throw Error(std::string(what) + " \"" + path + "\". " + std::strerror(error));
 }
 
+// Opens a store path for reading. A path of usual length is turned into its native form on the
+// stack, the same way NativePath turns it (a listing opens one file per message); a longer one
+// goes through NativePath itself.
+int OpenForReading(const std::string& path) {
+    char native[1024];
+    if (path.size() >= sizeof native) {
+        return ::open(posix::NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    // Without a byte above 0x7F there is no character whose trail byte could be a backslash.
+    unsigned char high = 0;
+    for (const char c : path) {
+        high |= static_cast<unsigned char>(c) & 0x80;
+    }
+    if (high == 0) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            native[i] = path[i] == '\\' ? '/' : path[i];
+        }
+    } else {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(path[i]);
+            native[i] = byte == '\\' ? '/' : path[i];
+            if (byte >= 0x81 && byte <= 0xFE && i + 1 < path.size()) {
+                ++i;  // the next byte belongs to this character, whatever its value
+                native[i] = path[i];
+            }
+        }
+    }
+    native[path.size()] = '\0';
+    return ::open(native, O_RDONLY | O_CLOEXEC);
+}
+
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
-    posix::UniqueFd fd(::open(posix::NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
+InputFile::InputFile(const std::string& path) : path_(&path) {
+    handle_ = OpenForReading(path);
+    if (handle_ < 0) {
         Raise("Cannot open file", path, errno);
     }
-    std::string content;
-    // Room for the whole file at once: grown piece by piece, the string would hold close to two
-    // copies of a large file while it moves to a bigger buffer.
-    struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
+}
+
+InputFile InputFile::OpenExisting(const std::string& path) {
+    InputFile file;
+    file.path_ = &path;
+    file.folderCloses_ = true;
+    file.handle_ = OpenForReading(path);
+    if (file.handle_ < 0) {
+        // Only a failure asks what stands there: a file that exists but cannot be opened raises
+        // (later, at its caller's step), anything else is no file.
+        const int error = errno;
+        if (IsExistingFile(path)) {
+            file.openError_ = static_cast<std::uint32_t>(error);
+        }
     }
-    char buffer[64 * 1024];
+    return file;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNotOpen)),
+      path_(other.path_),
+      position_(other.position_),
+      openError_(other.openError_),
+      folderCloses_(other.folderCloses_) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, kNotOpen);
+        path_ = other.path_;
+        position_ = other.position_;
+        openError_ = other.openError_;
+        folderCloses_ = other.folderCloses_;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    Close();
+}
+
+void InputFile::Close() noexcept {
+    if (handle_ != kNotOpen) {
+        ::close(static_cast<int>(std::exchange(handle_, kNotOpen)));
+    }
+}
+
+void InputFile::RaiseOpenError() const {
+    Raise("Cannot open file", *path_, static_cast<int>(openError_));
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+    // Linux moves at most this much in one read.
+    size = std::min<std::size_t>(size, 1u << 30);
+    const int fd = static_cast<int>(handle_);
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got == 0) {
-            return content;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
+        const bool sequential = offset == position_;
+        const ssize_t got = sequential ? ::read(fd, buffer, size)
+                                       : ::pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0) {
+            if (sequential) {
+                position_ += static_cast<std::uint64_t>(got);
             }
-            Raise("Cannot open file", path, errno);
+            return static_cast<std::size_t>(got);
         }
-        content.append(buffer, static_cast<std::size_t>(got));
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error == EISDIR && folderCloses_) {
+            Close();
+            return 0;
+        }
+        Raise("Cannot open file", *path_, error);
     }
+}
+
+std::uint64_t InputFile::Size() {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle_), &info) != 0) {
+        Raise("Cannot open file", *path_, errno);
+    }
+    if (S_ISDIR(info.st_mode) && folderCloses_) {
+        Close();
+        return 0;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 void WriteWholeFile(const std::string& path, std::span<const char> bytes) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -30,29 +31,107 @@ std::string CannotCreate(const std::string& path) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
+namespace {
+
+HANDLE OpenForReading(const std::string& path) {
     // Other readers may share the file; a writer would change it under us, so writers are refused.
-    UniqueFileHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    RaiseLastErrorIf(!file, [&] { return CannotOpen(path); });
+    return ::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
-    LARGE_INTEGER size{};
-    RaiseLastErrorIf(!::GetFileSizeEx(file.Get(), &size), [&] { return CannotOpen(path); });
-    std::string content(static_cast<std::size_t>(size.QuadPart), '\0');
+HANDLE AsHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const auto chunk = static_cast<DWORD>(std::min(content.size() - done, kMaxChunk));
-        DWORD read = 0;
-        RaiseLastErrorIf(!::ReadFile(file.Get(), content.data() + done, chunk, &read, nullptr),
-                         [&] { return CannotOpen(path); });
-        if (read == 0) {
-            break;  // the file became shorter since its size was taken
+}  // namespace
+
+InputFile::InputFile(const std::string& path)
+    : handle_(reinterpret_cast<std::intptr_t>(OpenForReading(path))), path_(&path) {
+    RaiseLastErrorIf(handle_ == kNotOpen, [&] { return CannotOpen(path); });
+}
+
+InputFile InputFile::OpenExisting(const std::string& path) {
+    InputFile file;
+    file.path_ = &path;
+    file.folderCloses_ = true;
+    file.handle_ = reinterpret_cast<std::intptr_t>(OpenForReading(path));
+    if (file.handle_ == kNotOpen) {
+        // Only a failure asks what stands there (a folder cannot be opened this way): a file that
+        // exists but cannot be opened raises (later, at its caller's step), anything else is no
+        // file.
+        const DWORD code = ::GetLastError();
+        if (IsExistingFile(path)) {
+            file.openError_ = code;
         }
-        done += read;
     }
-    content.resize(done);
-    return content;
+    return file;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNotOpen)),
+      path_(other.path_),
+      position_(other.position_),
+      openError_(other.openError_),
+      folderCloses_(other.folderCloses_) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, kNotOpen);
+        path_ = other.path_;
+        position_ = other.position_;
+        openError_ = other.openError_;
+        folderCloses_ = other.folderCloses_;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    Close();
+}
+
+void InputFile::Close() noexcept {
+    if (handle_ != kNotOpen) {
+        ::CloseHandle(AsHandle(std::exchange(handle_, kNotOpen)));
+    }
+}
+
+void InputFile::RaiseOpenError() const {
+    win32::RaiseSystemError(CannotOpen(*path_), openError_);
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+    const auto chunk = static_cast<DWORD>(std::min(size, kMaxChunk));
+    DWORD read = 0;
+    BOOL done = FALSE;
+    if (offset == position_) {
+        done = ::ReadFile(AsHandle(handle_), buffer, chunk, &read, nullptr);
+        position_ += read;
+    } else {
+        // A read in place moves the file's own position too; sequential reads pick it up again
+        // only from a known place.
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        done = ::ReadFile(AsHandle(handle_), buffer, chunk, &read, &at);
+        position_ = kUnknownPosition;
+    }
+    if (!done) {
+        const DWORD code = ::GetLastError();
+        // A read in place that starts at or beyond the end reports the end as a failure.
+        if (code == ERROR_HANDLE_EOF) {
+            return 0;
+        }
+        win32::RaiseSystemError(CannotOpen(*path_), code);
+    }
+    return read;
+}
+
+std::uint64_t InputFile::Size() {
+    LARGE_INTEGER size{};
+    RaiseLastErrorIf(!::GetFileSizeEx(AsHandle(handle_), &size),
+                     [&] { return CannotOpen(*path_); });
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 void WriteWholeFile(const std::string& path, std::span<const char> bytes) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
+#include "tests/message_store/ScratchTempDir.h"
 
 namespace krv {
 namespace {
@@ -23,6 +26,11 @@ struct ReadCase {
 };
 
 class MessageRecordsRead : public ::testing::TestWithParam<ReadCase> {};
+
+// The same records read straight from a scrambled message file, through scratch buffers too
+// small, just large enough and none at all: the same bytes, and a damaged record where the
+// whole-content reader raises.
+class MessageRecordsFileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(MessageRecordsRead, ReadsExactlyTheStatedBytes) {
     const ReadCase& c = GetParam();
@@ -47,21 +55,114 @@ TEST_P(MessageRecordsRead, ReadsExactlyTheStatedBytes) {
     EXPECT_EQ(records, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MessageRecords, MessageRecordsRead,
-    ::testing::Values(
-        ReadCase{"TwoRecords", Le32(2) + "ab" + Le32(3) + "cde", 2, {"ab", "cde"}, false},
-        ReadCase{"ZeroLength", Le32(0) + Le32(1) + "x", 2, {"", "x"}, false},
-        ReadCase{"LengthFieldAtEndReadsZero", Le32(2) + "ab", 2, {"ab", ""}, false},
-        ReadCase{"EmptyContentReadsZero", "", 2, {"", ""}, false},
-        ReadCase{"LengthBeyondEnd", Le32(5) + "abcd", 1, {}, true},
-        ReadCase{"NegativeLength", Le32(-1) + "abcd", 1, {}, true},
-        ReadCase{"MostNegativeLength", Le32(INT32_MIN) + "abcd", 1, {}, true},
-        ReadCase{"LargestLength", Le32(INT32_MAX) + "abcd", 1, {}, true},
-        ReadCase{"LengthFieldOneByte", Le32(1) + "a" + "\x01", 2, {"a"}, true},
-        ReadCase{"LengthFieldThreeBytes", std::string("\x01\x00\x00", 3), 1, {}, true},
-        ReadCase{"SecondRecordBeyondEnd", Le32(1) + "a" + Le32(2) + "b", 2, {"a"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_P(MessageRecordsFileRead, ReadsTheRecordsOfTheWholeContentReader) {
+    const ReadCase& c = GetParam();
+    const test::ScratchTempDir scratch;
+    const std::string path = scratch.StorePath() + "records.msg";
+    MessageKey key;
+    BuildMessageKey(key);
+    std::string file = c.content;
+    ScrambleContent(key, file);
+    platform::WriteWholeFile(path, file);
+
+    for (const std::size_t scratchSize : {std::size_t{0}, std::size_t{3}, std::size_t{4096}}) {
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE("scratch " + std::to_string(scratchSize) + (whole ? ", read whole" : ""));
+            platform::InputFile input(path);
+            std::vector<char> buffer(scratchSize);
+            MessageFileReader reader(input, key, buffer);
+            if (whole) {
+                reader.ReadWholeFile(input.Size());
+            }
+            std::vector<std::string> records;
+            bool damaged = false;
+            for (std::size_t i = 0; i < c.recordsToRead && !damaged; ++i) {
+                const std::optional<std::string_view> record = reader.ReadRecord();
+                damaged = !record;
+                if (record) {
+                    records.emplace_back(*record);
+                }
+            }
+            EXPECT_EQ(records, c.expected);
+            EXPECT_EQ(damaged, c.raises);
+            if (!c.raises) {
+                EXPECT_TRUE(reader.AtEnd());
+            }
+        }
+    }
+}
+
+const auto kReadCases = ::testing::Values(
+    ReadCase{"TwoRecords", Le32(2) + "ab" + Le32(3) + "cde", 2, {"ab", "cde"}, false},
+    ReadCase{"ZeroLength", Le32(0) + Le32(1) + "x", 2, {"", "x"}, false},
+    ReadCase{"LengthFieldAtEndReadsZero", Le32(2) + "ab", 2, {"ab", ""}, false},
+    ReadCase{"EmptyContentReadsZero", "", 2, {"", ""}, false},
+    ReadCase{"LengthBeyondEnd", Le32(5) + "abcd", 1, {}, true},
+    ReadCase{"NegativeLength", Le32(-1) + "abcd", 1, {}, true},
+    ReadCase{"MostNegativeLength", Le32(INT32_MIN) + "abcd", 1, {}, true},
+    ReadCase{"LargestLength", Le32(INT32_MAX) + "abcd", 1, {}, true},
+    ReadCase{"LengthFieldOneByte", Le32(1) + "a" + "\x01", 2, {"a"}, true},
+    ReadCase{"LengthFieldThreeBytes", std::string("\x01\x00\x00", 3), 1, {}, true},
+    ReadCase{"SecondRecordBeyondEnd", Le32(1) + "a" + Le32(2) + "b", 2, {"a"}, true},
+    ReadCase{"RecordsAcrossTheKeyPeriod",
+             Le32(20) + std::string(20, 'x') + Le32(9) + "123456789",
+             2,
+             {std::string(20, 'x'), "123456789"},
+             false});
+
+auto CaseName(const ::testing::TestParamInfo<ReadCase>& info) {
+    return std::string(info.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsRead, kReadCases, CaseName);
+INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsFileRead, kReadCases, CaseName);
+
+// A length that the file cannot hold is found out before any room is made for it: the reader
+// makes room for no more than the file holds, and a length field beyond it.
+TEST(MessageRecords, FileReaderMakesRoomOnlyForWhatTheFileHolds) {
+    const test::ScratchTempDir scratch;
+    const std::string path = scratch.StorePath() + "lying.msg";
+    MessageKey key;
+    BuildMessageKey(key);
+    const std::vector<std::string> contents = {
+        Le32(INT32_MAX) + std::string(26, 'l'),
+        Le32(2) + "ab" + Le32(INT32_MAX) + std::string(22, 'p'),
+        Le32(2) + "ab" + Le32(0) + Le32(INT32_MAX - 9) + std::string(18, 'j'),
+    };
+    for (const std::string& content : contents) {
+        std::string file = content;
+        ScrambleContent(key, file);
+        platform::WriteWholeFile(path, file);
+        platform::InputFile input(path);
+        MessageFileReader reader(input, key);
+        bool damaged = false;
+        while (!damaged && !reader.AtEnd()) {
+            damaged = !reader.ReadRecord();
+        }
+        EXPECT_TRUE(damaged);
+        EXPECT_LE(reader.Capacity(), content.size() + 4);
+    }
+}
+
+// A piece unscrambled on its own, from any offset of the file, gets the bytes that a pass over
+// the whole file gives it.
+TEST(MessageRecords, PieceTakesTheKeyPhaseOfItsOffset) {
+    MessageKey key;
+    BuildMessageKey(key);
+    std::string content(700, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 31 + 7);
+    }
+    std::string whole = content;
+    ScrambleContent(key, whole);
+    for (std::size_t offset = 0; offset < 30; ++offset) {
+        for (const std::size_t count : {0, 1, 12, 13, 14, 200, 600}) {
+            std::string piece = content.substr(offset, count);
+            ScramblePiece(key, piece.data(), piece.size(), offset);
+            EXPECT_EQ(piece, whole.substr(offset, count)) << offset << " " << count;
+        }
+    }
+}
 
 TEST(MessageRecords, ScrambleUsesTheMessageKeyFromTheFirstByte) {
     const std::uint8_t expectedKey[] = {0x5A, 0xC3, 0x17, 0x9E, 0x44, 0xB8, 0x02,

@@ -205,6 +205,137 @@ INSTANTIATE_TEST_SUITE_P(
                       Sample({}).link, "<html>T</html>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What title mode leaves: link, title and the text of the error raised (empty when none).
+struct TitleOutcome {
+    std::string link;
+    std::string title;
+    std::string error;
+    bool operator==(const TitleOutcome&) const = default;
+    friend void PrintTo(const TitleOutcome& o, std::ostream* os) {
+        *os << "link \"" << o.link << "\", title \"" << o.title << "\", error \"" << o.error << '"';
+    }
+};
+
+// Title mode as the definition reads it: the whole file read and unscrambled, link and page
+// taken with the whole-content record reader, and the title found in the whole page.
+TitleOutcome WholeFileTitleMode(const std::string& path, const std::string& linkBefore) {
+    TitleOutcome outcome{linkBefore, "", ""};
+    std::string content = platform::ReadWholeFile(path);
+    MessageKey key;
+    BuildMessageKey(key);
+    ScrambleContent(key, content);
+    RecordReader reader(content);
+    try {
+        outcome.link.clear();
+        outcome.link = std::string(reader.ReadRecord());
+        outcome.title = FindTitle(reader.ReadRecord());
+    } catch (const platform::Error& error) {
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+struct PartialReadCase {
+    std::string name;
+    friend void PrintTo(const PartialReadCase& c, std::ostream* os) { *os << c.name; }
+    std::string content;  // unscrambled
+};
+
+class ProcessMsgPartialRead : public ProcessMsgTest,
+                              public ::testing::WithParamInterface<PartialReadCase> {};
+
+// Title mode reads the file only as far as it must; link, title and error are those of a read
+// of the whole file, with and without a picture list, damaged files included.
+TEST_P(ProcessMsgPartialRead, GivesWhatAWholeFileReadGives) {
+    const std::string message = WriteRawMessage(GetParam().content);
+    const TitleOutcome expected = WholeFileTitleMode(message, "old link");
+    for (const bool withList : {false, true}) {
+        SCOPED_TRACE(withList ? "with a picture list" : "without a picture list");
+        TitleOutcome actual{"old link", "old title", ""};
+        pictures = {"stale entry"};
+        try {
+            LoadMessage(message, withList ? &pictures : nullptr, actual.link, nullptr, true,
+                        actual.title);
+        } catch (const platform::Error& error) {
+            actual.error = error.what();
+        }
+        EXPECT_EQ(actual, expected);
+        EXPECT_EQ(pictures.empty(), withList);
+    }
+}
+
+std::string Record(const std::string& bytes) {
+    return Le32(static_cast<std::int32_t>(bytes.size())) + bytes;
+}
+
+std::vector<PartialReadCase> PartialReadCases() {
+    const std::string link = Record("http://news.example.com/a?id=7");
+    const std::string page = Record("<html>\r\n<title>T</title>\r\n</html>");
+    std::vector<PartialReadCase> cases = {
+        {"Empty", ""},
+        {"LinkOnly", link},
+        {"EmptyLinkAndPage", Le32(0) + Le32(0)},
+        {"PageThenNoPicture", link + page},
+        {"NulInThePage", link + Record(std::string("<p>\0<title>X</title>", 20))},
+        {"NulAfterTheTitleLine", link + Record(std::string("<title>X</title>\n\0rest", 23))},
+        {"NoTitleLine", link + Record("<html>\n<body>\r\n</html>") + Record("p")},
+        {"LargePictureAfterASmallPage", link + page + Record(std::string(300000, 'j'))},
+        {"LinkLengthMaximum", Le32(INT32_MAX) + std::string(26, 'l')},
+        {"LinkLengthMinusOne", Le32(-1) + std::string(26, 'l')},
+        {"PageLengthMaximum", link + Le32(INT32_MAX) + "<title>T</title>\n"},
+        {"PageLengthMinusOne", link + Le32(-1) + "<title>T</title>\n"},
+        {"PictureLengthMaximum", link + page + Le32(INT32_MAX) + "j"},
+        {"PictureLengthMinusOne", link + page + Le32(-1) + "j"},
+        // the title line whole in the first bytes, the page running past the end of the file
+        {"TitleFoundButPageCutShort",
+         link + Le32(50000) + "<title>T</title>\n" + std::string(30000, 'p')},
+    };
+    for (std::size_t cut = 1; cut < 4; ++cut) {
+        cases.push_back({"LinkLengthCutTo" + std::to_string(cut), Le32(9).substr(0, cut)});
+        cases.push_back({"PageLengthCutTo" + std::to_string(cut), link + Le32(9).substr(0, cut)});
+    }
+    for (const std::size_t keep : {std::size_t{1}, std::size_t{10}, std::size_t{29}}) {
+        cases.push_back({"LinkCutAfter" + std::to_string(keep), link.substr(0, 4 + keep)});
+    }
+    for (const std::size_t keep : {std::size_t{1}, std::size_t{8}, std::size_t{20}}) {
+        cases.push_back({"PageCutAfter" + std::to_string(keep), link + page.substr(0, 4 + keep)});
+    }
+    for (const std::size_t size : {0, 1, 13, 4096, 70000}) {
+        cases.push_back({"PictureOf" + std::to_string(size) + "Bytes",
+                         link + page + Record(std::string(size, 'j')) + Record("second")});
+    }
+    // The title line placed around the places where title mode stops looking or reading:
+    // the windows it looks through, its first read and its stack buffer.
+    for (const std::size_t at : {250, 256, 510, 1020, 2040, 4050, 4080, 4090, 65500, 65530}) {
+        for (const std::size_t shift : {0, 3, 7}) {
+            const std::string before = std::string(at - shift - 2, 'a') + "\r\n";
+            const std::string name =
+                "TitleLineNear" + std::to_string(at) + "Shift" + std::to_string(shift);
+            cases.push_back({name, link + Record(before + "<title>Near</title>\r\nrest") +
+                                       Record(std::string(5000, 'j'))});
+            // a CR LF line end split where the reading stops; a GBK character whose trail byte
+            // would begin the tag
+            cases.push_back({name + "CrLf", link + Record(std::string(at - shift, 'b') +
+                                                          "\r\n<title>A</title>\r\n")});
+            cases.push_back(
+                {name + "Gbk", link + Record(std::string(at - shift - 1, 'c') +
+                                             "\x81<title>X</title>" + "\n<title>Y</title>\n")});
+            cases.push_back({name + "NoLineEnd",
+                             link + Record(std::string(at - shift, 'd') + "<title>Z</title>")});
+        }
+    }
+    // A link longer than the stack buffer: the page length field lies beyond it.
+    cases.push_back({"LinkLongerThanTheFirstReads",
+                     Record(std::string(70000, 'l')) + Record("<title>After a long link</title>")});
+    cases.push_back({"PageLengthCutAfterALongLink", Record(std::string(70000, 'l')) + "\x05\x00"});
+    cases.push_back({"PageWithoutTitleLargerThanTheFirstReads",
+                     link + Record(std::string(100000, 'e')) + Record("p")});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessMsg, ProcessMsgPartialRead, ::testing::ValuesIn(PartialReadCases()),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(ProcessMsgTest, TitleModeWithoutPictureListOrBrowser) {
     LoadMessage(WriteMessage({"l", "<title>x</title>", {}}), nullptr, link, nullptr, true, title);
     EXPECT_EQ(title, "x");

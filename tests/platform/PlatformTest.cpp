@@ -167,6 +167,63 @@ TEST_F(PlatformFiles, DeletingReportsWhetherTheFileIsGone) {
     EXPECT_FALSE(platform::DeleteFile(Path("folder.msg"))) << "a folder is not deleted";
 }
 
+TEST_F(PlatformFiles, InputFileReadsInSequenceAndInPlace) {
+    const std::string path = Path("input.bin");
+    Write(path, "0123456789");
+    platform::InputFile file(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file.Size(), 10u);
+    char buffer[16] = {};
+    EXPECT_EQ(file.ReadAt(0, buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    // in place, then on in sequence from where the last sequential read ended
+    EXPECT_EQ(file.ReadAt(8, buffer, 1), 1u);
+    EXPECT_EQ(buffer[0], '8');
+    EXPECT_EQ(file.ReadAt(4, buffer, 16), 6u);
+    EXPECT_EQ(std::string(buffer, 6), "456789");
+    // the end, and beyond it
+    EXPECT_EQ(file.ReadAt(10, buffer, 16), 0u);
+    EXPECT_EQ(file.ReadAt(1000, buffer, 16), 0u);
+    EXPECT_EQ(file.ReadAt(2, buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "234");
+}
+
+TEST_F(PlatformFiles, OpeningAnExistingFileTellsNothingThereFromAFile) {
+    Write(Path(kChineseName + ".msg"), "message");
+    std::filesystem::create_directory(FsPath(Path("folder.msg")));
+    const std::string missing = Path("missing.msg");
+    const std::string folder = Path("folder.msg");
+    const std::string existing = Path(kChineseName + ".msg");
+
+    const platform::InputFile none = platform::InputFile::OpenExisting(missing);
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(none.OpenFailed());
+
+    // A system that opens folders finds one out at the first read or size, quietly.
+    for (const bool bySize : {false, true}) {
+        platform::InputFile file = platform::InputFile::OpenExisting(folder);
+        if (file) {
+            char byte = 0;
+            EXPECT_EQ(bySize ? file.Size() : file.ReadAt(0, &byte, 1), 0u);
+        }
+        EXPECT_FALSE(file);
+        EXPECT_FALSE(file.OpenFailed());
+    }
+
+    platform::InputFile file = platform::InputFile::OpenExisting(existing);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file.Size(), 7u);
+    char buffer[8] = {};
+    EXPECT_EQ(file.ReadAt(0, buffer, sizeof buffer), 7u);
+    EXPECT_EQ(std::string(buffer, 7), "message");
+}
+
+TEST_F(PlatformFiles, FolderCannotBeReadWhole) {
+    std::filesystem::create_directory(FsPath(Path("folder.msg")));
+    EXPECT_THAT(ReadError(Path("folder.msg")),
+                StartsWith("Cannot open file \"" + Path("folder.msg") + "\". "));
+}
+
 TEST_F(PlatformFiles, MissingFileCannotBeOpened) {
     const std::string path = Path("missing.msg");
     const std::string message = ReadError(path);
@@ -271,6 +328,27 @@ TEST_F(PlatformFiles, FileHeldOpenForWritingCannotBeRead) {
 
     EXPECT_EQ(ReadError(path), "Cannot open file \"" + path + "\". " +
                                    platform::win32::SystemReason(ERROR_SHARING_VIOLATION));
+}
+
+// Opening a file that exists but is held without sharing fails quietly; the error comes when
+// the caller asks for it, with the reason of the failed opening.
+TEST_F(PlatformFiles, ExistingFileHeldOpenForWritingFailsToOpenWithItsReason) {
+    const std::string path = Path("busy.msg");
+    Write(path, "message");
+    const UniqueFileHandle writer =
+        OpenOther(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+
+    const platform::InputFile file = platform::InputFile::OpenExisting(path);
+    EXPECT_FALSE(file);
+    ASSERT_TRUE(file.OpenFailed());
+    std::string error = "(no error)";
+    try {
+        file.RaiseOpenError();
+    } catch (const platform::Error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Cannot open file \"" + path + "\". " +
+                         platform::win32::SystemReason(ERROR_SHARING_VIOLATION));
 }
 
 TEST_F(PlatformFiles, FileOpenForReadingElsewhereCanBeRead) {
