@@ -67,29 +67,6 @@ InputFile InputFile::OpenExisting(const std::string& path) {
     return file;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNotOpen)),
-      path_(other.path_),
-      position_(other.position_),
-      openError_(other.openError_),
-      folderCloses_(other.folderCloses_) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, kNotOpen);
-        path_ = other.path_;
-        position_ = other.position_;
-        openError_ = other.openError_;
-        folderCloses_ = other.folderCloses_;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() {
-    Close();
-}
-
 void InputFile::Close() noexcept {
     if (handle_ != kNotOpen) {
         ::CloseHandle(AsHandle(std::exchange(handle_, kNotOpen)));

@@ -25,11 +25,6 @@ using namespace view_history_test;
 namespace fs = std::filesystem;
 using platform::win32::UniqueFileHandle;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string Page(const std::string& title) {
     return "<html>\r\n<title>" + title + "</title>\r\n</html>";
 }
@@ -70,68 +65,14 @@ class OnFirstInsert {
 };
 
 // The form with a program folder and a temporary directory of its own.
-class ViewHistoryFaults : public ViewHistoryTest {
+class ViewHistoryFaults : public ViewHistoryFolderTest {
   protected:
-    void SetUp() override {
-        ShowForm();
-        fs::create_directories(HistorySystemPath());
-        fs::create_directories(TempDir());
-        krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
-        AppDir = (scratch_.path() / "app").string() + "\\";
-        CurrentLink.clear();
-    }
-
     fs::path HistorySystemPath() const { return scratch_.path() / "app" / "history"; }
-    fs::path TempDir() const { return scratch_.path() / "temp"; }
-    std::string HistoryPath(const std::string& name) const { return AppDir + "history\\" + name; }
 
     void Write(const std::string& name, const std::string& link, const std::string& title,
                const std::vector<std::string>& pictures = {}) {
         platform::WriteWholeFile(HistoryPath(name),
                                  krv::PackMessage({link, Page(title), pictures}));
-    }
-
-    std::map<std::string, std::string> TempContent() const {
-        std::map<std::string, std::string> content;
-        for (const auto& entry : fs::directory_iterator(TempDir())) {
-            content.emplace(entry.path().filename().string(), ReadBytes(entry.path()));
-        }
-        return content;
-    }
-
-    ::testing::AssertionResult AwaitClick(std::function<void()>& handler,
-                                          const std::function<void()>& click) {
-        const std::function<void()> original = handler;
-        bool handled = false;
-        handler = [&] {
-            handled = true;
-            original();
-        };
-        click();
-        const bool arrived = ui::testing::ProcessUntil(application_, [&] { return handled; });
-        handler = original;
-        return arrived ? ::testing::AssertionSuccess()
-                       : ::testing::AssertionFailure() << "the click did not reach the form";
-    }
-
-    ::testing::AssertionResult ClickCategory(int category) {
-        ui::TreeView& tree = form_->tv_History;
-        ui::TreeNode leaf = nullptr;
-        for (int index = 0; index < tree.NodeCount(); ++index) {
-            if (tree.Data(tree.NodeAt(index)) == category) {
-                leaf = tree.NodeAt(index);
-            }
-        }
-        return AwaitClick(tree.onClick, [&] {
-            ui::testing::ClickAt(tree.Handle(), ui::testing::Centre(tree.NodeRect(leaf)));
-        });
-    }
-
-    ::testing::AssertionResult ClickRow(int row) {
-        ui::ListView& list = form_->lv_History;
-        return AwaitClick(list.onClick, [&] {
-            ui::testing::ClickAt(list.Handle(), ui::testing::Centre(list.ItemRect(row)));
-        });
     }
 
     // A second click at the same place within the double-click time would be a double click.
@@ -150,25 +91,6 @@ class ViewHistoryFaults : public ViewHistoryTest {
         return static_cast<int>(std::find(titles.begin(), titles.end(), title) - titles.begin());
     }
 
-    // Delivers document complete to the browser host's event sink, as the control does.
-    void CompleteDocument() {
-        VARIANT url{};
-        url.vt = VT_BSTR;
-        url.bstrVal = ::SysAllocString(L"file:///C:/krvmsg.htm");
-        VARIANT urlReference{};
-        urlReference.vt = VT_BYREF | VT_VARIANT;
-        urlReference.pvarVal = &url;
-        VARIANT document{};
-        document.vt = VT_DISPATCH;
-        VARIANT arguments[] = {urlReference, document};
-        DISPPARAMS parameters{arguments, nullptr, 2, 0};
-        EXPECT_EQ(form_->wb_Info->EventSink()->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL,
-                                                      LOCALE_USER_DEFAULT, DISPATCH_METHOD,
-                                                      &parameters, nullptr, nullptr, nullptr),
-                  S_OK);
-        ::VariantClear(&url);
-    }
-
   public:
     // Points the temporary variables at a folder whose name needs UTF-16.
     static void SetWideTempVariables(const fs::path& folder) {
@@ -177,7 +99,6 @@ class ViewHistoryFaults : public ViewHistoryTest {
     }
 
   protected:
-    krv::test::ScratchTempDir scratch_;
     UniqueFileHandle holder_;
 };
 

@@ -58,23 +58,12 @@ struct Row {
     }
 };
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The real form with a program folder and a temporary directory of its own: messages are
 // written into "history" beside the program, and the page set lands in a folder of the test's.
-class ViewHistoryMessages : public ViewHistoryTest {
+class ViewHistoryMessages : public ViewHistoryFolderTest {
   protected:
     void SetUp() override {
-        ShowForm();
-        fs::create_directories(scratch_.path() / "app" / "history");
-        fs::create_directories(TempDir());
-        krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
-        AppDir = (scratch_.path() / "app").string() + "\\";
-        // The link is the program's global: every test starts as the program does, without one.
-        CurrentLink.clear();
+        ViewHistoryFolderTest::SetUp();
         // The shell helper's boxes take the program's route, as the program sets it up.
         platform::SetMessageBoxFunction(
             [this](const std::string& text, const std::string& caption, unsigned flags) {
@@ -91,8 +80,6 @@ class ViewHistoryMessages : public ViewHistoryTest {
         ViewHistoryTest::TearDown();
     }
 
-    fs::path TempDir() const { return scratch_.path() / "temp"; }
-    std::string HistoryPath(const std::string& name) const { return AppDir + "history\\" + name; }
     std::string StoreTempPath(const std::string& name) const {
         return TempDir().string() + "\\" + name;
     }
@@ -107,59 +94,6 @@ class ViewHistoryMessages : public ViewHistoryTest {
 
     bool Exists(const std::string& name) const {
         return platform::IsExistingFile(HistoryPath(name));
-    }
-
-    // Every file of the temporary directory with its bytes.
-    std::map<std::string, std::string> TempContent() const {
-        std::map<std::string, std::string> content;
-        for (const auto& entry : fs::directory_iterator(TempDir())) {
-            content.emplace(entry.path().filename().string(), ReadBytes(entry.path()));
-        }
-        return content;
-    }
-
-    ui::TreeNode Leaf(int category) const {
-        for (int index = 0; index < form_->tv_History.NodeCount(); ++index) {
-            const ui::TreeNode node = form_->tv_History.NodeAt(index);
-            if (form_->tv_History.Data(node) == category) {
-                return node;
-            }
-        }
-        ADD_FAILURE() << "no leaf for category " << category;
-        return nullptr;
-    }
-
-    // Clicks with real input and waits until the form's click handler has run.
-    ::testing::AssertionResult AwaitClick(std::function<void()>& handler,
-                                          const std::function<void()>& click) {
-        const std::function<void()> original = handler;
-        bool handled = false;
-        handler = [&] {
-            handled = true;
-            original();
-        };
-        click();
-        const bool arrived = ui::testing::ProcessUntil(application_, [&] { return handled; });
-        handler = original;
-        return arrived ? ::testing::AssertionSuccess()
-                       : ::testing::AssertionFailure() << "the click did not reach the form";
-    }
-
-    ::testing::AssertionResult ClickNode(ui::TreeNode node) {
-        ui::TreeView& tree = form_->tv_History;
-        return AwaitClick(tree.onClick, [&] {
-            ui::testing::ClickAt(tree.Handle(), ui::testing::Centre(tree.NodeRect(node)));
-        });
-    }
-
-    ::testing::AssertionResult ClickCategory(int category) { return ClickNode(Leaf(category)); }
-
-    ::testing::AssertionResult ClickRow(int row, bool withControl = false) {
-        ui::ListView& list = form_->lv_History;
-        return AwaitClick(list.onClick, [&] {
-            ui::testing::ClickAt(list.Handle(), ui::testing::Centre(list.ItemRect(row)),
-                                 withControl);
-        });
     }
 
     std::vector<Row> Rows() const {
@@ -186,27 +120,6 @@ class ViewHistoryMessages : public ViewHistoryTest {
             form_->lv_History.SetSelected(item, rows.count(item) != 0);
         }
     }
-
-    // Delivers document complete to the browser host's event sink, as the control does.
-    void CompleteDocument() {
-        VARIANT url{};
-        url.vt = VT_BSTR;
-        url.bstrVal = ::SysAllocString(L"file:///C:/krvmsg.htm");
-        VARIANT urlReference{};
-        urlReference.vt = VT_BYREF | VT_VARIANT;
-        urlReference.pvarVal = &url;
-        VARIANT document{};
-        document.vt = VT_DISPATCH;
-        VARIANT arguments[] = {urlReference, document};
-        DISPPARAMS parameters{arguments, nullptr, 2, 0};
-        EXPECT_EQ(form_->wb_Info->EventSink()->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL,
-                                                      LOCALE_USER_DEFAULT, DISPATCH_METHOD,
-                                                      &parameters, nullptr, nullptr, nullptr),
-                  S_OK);
-        ::VariantClear(&url);
-    }
-
-    krv::test::ScratchTempDir scratch_;
 };
 
 TEST_F(ViewHistoryMessages, LeafClickListsItsCategoryNewestFirstAndWidensTheColumns) {

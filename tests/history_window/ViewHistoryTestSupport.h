@@ -5,14 +5,21 @@
 #include "history_window/ViewHistory_Unit.h"
 
 #include "platform/win32/WideText.h"
+#include "tests/message_store/ScratchTempDir.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
 
 #include <commctrl.h>
+#include <exdispid.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -155,6 +162,103 @@ class ViewHistoryTest : public ::testing::Test {
     std::vector<Box> boxes_;
     // The button that every box is answered with.
     int boxAnswer_ = IDOK;
+};
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The real form with a program folder and a temporary directory of its own, worked with real
+// clicks.
+class ViewHistoryFolderTest : public ViewHistoryTest {
+  protected:
+    void SetUp() override {
+        ShowForm();
+        std::filesystem::create_directories(scratch_.path() / "app" / "history");
+        std::filesystem::create_directories(TempDir());
+        krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
+        AppDir = (scratch_.path() / "app").string() + "\\";
+        // The link is the program's global: every test starts as the program does, without one.
+        CurrentLink.clear();
+    }
+
+    std::filesystem::path TempDir() const { return scratch_.path() / "temp"; }
+    std::string HistoryPath(const std::string& name) const { return AppDir + "history\\" + name; }
+
+    // Every file of the temporary directory with its bytes.
+    std::map<std::string, std::string> TempContent() const {
+        std::map<std::string, std::string> content;
+        for (const auto& entry : std::filesystem::directory_iterator(TempDir())) {
+            content.emplace(entry.path().filename().string(), ReadBytes(entry.path()));
+        }
+        return content;
+    }
+
+    ui::TreeNode Leaf(int category) const {
+        for (int index = 0; index < form_->tv_History.NodeCount(); ++index) {
+            const ui::TreeNode node = form_->tv_History.NodeAt(index);
+            if (form_->tv_History.Data(node) == category) {
+                return node;
+            }
+        }
+        ADD_FAILURE() << "no leaf for category " << category;
+        return nullptr;
+    }
+
+    // Clicks with real input and waits until the form's click handler has run.
+    ::testing::AssertionResult AwaitClick(std::function<void()>& handler,
+                                          const std::function<void()>& click) {
+        const std::function<void()> original = handler;
+        bool handled = false;
+        handler = [&] {
+            handled = true;
+            original();
+        };
+        click();
+        const bool arrived = ui::testing::ProcessUntil(application_, [&] { return handled; });
+        handler = original;
+        return arrived ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure() << "the click did not reach the form";
+    }
+
+    ::testing::AssertionResult ClickNode(ui::TreeNode node) {
+        ui::TreeView& tree = form_->tv_History;
+        return AwaitClick(tree.onClick, [&] {
+            ui::testing::ClickAt(tree.Handle(), ui::testing::Centre(tree.NodeRect(node)));
+        });
+    }
+
+    ::testing::AssertionResult ClickCategory(int category) { return ClickNode(Leaf(category)); }
+
+    ::testing::AssertionResult ClickRow(int row, bool withControl = false) {
+        ui::ListView& list = form_->lv_History;
+        return AwaitClick(list.onClick, [&] {
+            ui::testing::ClickAt(list.Handle(), ui::testing::Centre(list.ItemRect(row)),
+                                 withControl);
+        });
+    }
+
+    // Delivers document complete to the browser host's event sink, as the control does.
+    void CompleteDocument() {
+        VARIANT url{};
+        url.vt = VT_BSTR;
+        url.bstrVal = ::SysAllocString(L"file:///C:/krvmsg.htm");
+        VARIANT urlReference{};
+        urlReference.vt = VT_BYREF | VT_VARIANT;
+        urlReference.pvarVal = &url;
+        VARIANT document{};
+        document.vt = VT_DISPATCH;
+        VARIANT arguments[] = {urlReference, document};
+        DISPPARAMS parameters{arguments, nullptr, 2, 0};
+        EXPECT_EQ(form_->wb_Info->EventSink()->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL,
+                                                      LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                      &parameters, nullptr, nullptr, nullptr),
+                  S_OK);
+        ::VariantClear(&url);
+    }
+
+    krv::test::ScratchTempDir scratch_;
 };
 
 }  // namespace view_history_test

@@ -21,36 +21,20 @@
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
 #include "tests/message_store/ScratchTempDir.h"
+#include "tests/message_store/SystemPaths.h"
 
 #ifdef _WIN32
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
-#else
-#include "platform/posix/NativePath.h"
 #endif
 
 namespace {
 
 namespace fs = std::filesystem;
+using krv::test::GbkPath;
 using krv::test::Le32;
-
-// Store paths are GBK Windows paths; the test's own file-system calls need the system's form.
-fs::path SystemPath(const std::string& gbk) {
-#ifdef _WIN32
-    return fs::path(platform::win32::Widen(gbk));
-#else
-    return fs::path(platform::posix::NativePath(gbk));
-#endif
-}
-
-std::string GbkPath(const fs::path& path) {
-#ifdef _WIN32
-    return platform::win32::Narrow(path.wstring());
-#else
-    return path.string();
-#endif
-}
+using krv::test::SystemPath;
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

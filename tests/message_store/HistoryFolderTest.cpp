@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
 #include "tests/message_store/ScratchTempDir.h"
+#include "tests/message_store/SystemPaths.h"
 
 #ifdef _WIN32
 #include "platform/win32/UniqueHandle.h"
@@ -24,6 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using krv::test::GbkPath;
+using krv::test::SystemPath;
 
 // GBK bytes of the texts the listing builds.
 const std::string kYear = "\xc4\xea";   // 年
@@ -36,23 +39,6 @@ const std::string kBackslashTrail = "\x81\x5c";
 std::string Caption(const std::string& y, const std::string& mo, const std::string& d,
                     const std::string& h, const std::string& mi, const std::string& s) {
     return y + kYear + mo + kMonth + d + kDay + " " + h + ":" + mi + ":" + s;
-}
-
-// Store paths are GBK; the test's own file-system calls need the system's form of them.
-fs::path SystemPath(const std::string& gbk) {
-#ifdef _WIN32
-    return fs::path(platform::win32::Widen(gbk));
-#else
-    return fs::path(gbk);
-#endif
-}
-
-std::string GbkPath(const fs::path& path) {
-#ifdef _WIN32
-    return platform::win32::Narrow(path.wstring());
-#else
-    return path.string();
-#endif
 }
 
 #ifndef _WIN32
