@@ -214,6 +214,9 @@ void LoadMessage(const std::string& fileName, std::vector<std::string>* pictureF
             return;
         }
     }
+    // A temporary directory that cannot be told refuses the preview before the picture list is
+    // touched: the list still names the pictures of the page that the browser may be loading.
+    const std::string directory = titleMode ? std::string() : GetTempDir();
     if (pictureFiles != nullptr) {
         pictureFiles->clear();
     }
@@ -228,7 +231,6 @@ void LoadMessage(const std::string& fileName, std::vector<std::string>* pictureF
         ReadTitle(file, key, link, title);
         return;
     }
-    const std::string directory = GetTempDir();
     if (file.OpenFailed()) {
         file.RaiseOpenError();
     }

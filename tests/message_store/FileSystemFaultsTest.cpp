@@ -796,6 +796,8 @@ TEST_P(FileSystemFaultsForeignTempDir, PreviewWritesThereByItsShortFormOrIsRefus
         EXPECT_EQ(tempError->rfind(start, 0), 0u) << *tempError;
         EXPECT_GT(tempError->size(), start.size()) << "no system reason";
         EXPECT_EQ(previewError, tempError);
+        // The page the browser may still be loading keeps its pictures for the clean-up.
+        EXPECT_EQ(pictures_, std::vector<std::string>{"stale entry"});
         EXPECT_TRUE(browser_.pages.empty());
         EXPECT_FALSE(fs::exists(folder));
         return;
