@@ -52,8 +52,9 @@ class Program {
 std::filesystem::path BuiltExecutable();
 
 // The top-level window of class "KRV_HISTORY" that belongs to processId, waited for until it
-// is visible and has handled what its showing queued.
-HWND WaitForMainWindow(DWORD processId, DWORD timeoutMs = 20000);
+// is visible and has handled what its showing queued. A start under Wine on a busy machine has
+// been seen to take more than 20 seconds; a window that never comes costs the whole wait.
+HWND WaitForMainWindow(DWORD processId, DWORD timeoutMs = 60000);
 
 // Every top-level window of class "KRV_HISTORY", whoever owns it.
 int CountMainWindows();
