@@ -6,12 +6,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #ifdef _WIN32
 #include "platform/win32/UniqueHandle.h"
@@ -57,18 +54,5 @@ void WritePlainFile(const NativeString& path, std::span<const char> bytes);
 // of the system's search.
 void ForEachMessageName(const NativeString& folder, std::string_view category,
                         const std::function<void(NativeStringView name)>& onName);
-
-// Points the system's temporary directory at folder for as long as it lives.
-class TempDirOverride {
-  public:
-    explicit TempDirOverride(const std::filesystem::path& folder);
-    ~TempDirOverride();
-    TempDirOverride(const TempDirOverride&) = delete;
-    TempDirOverride& operator=(const TempDirOverride&) = delete;
-
-  private:
-    // Each variable that the system reads its temporary path from, with its earlier value.
-    std::vector<std::pair<NativeString, std::optional<NativeString>>> saved_;
-};
 
 }  // namespace krv::bench

@@ -99,22 +99,4 @@ void ForEachMessageName(const NativeString& folder, std::string_view category,
     }
 }
 
-TempDirOverride::TempDirOverride(const std::filesystem::path& folder) {
-    const char* old = std::getenv("TMPDIR");
-    saved_.emplace_back("TMPDIR", old ? std::optional<NativeString>(old) : std::nullopt);
-    if (::setenv("TMPDIR", folder.c_str(), 1) != 0) {
-        Fail("cannot set TMPDIR to", folder.native());
-    }
-}
-
-TempDirOverride::~TempDirOverride() {
-    for (const auto& [name, value] : saved_) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-}
-
 }  // namespace krv::bench

@@ -19,17 +19,6 @@ bool IsDotEntry(std::wstring_view name) {
     return name == L"." || name == L"..";
 }
 
-// Reads one environment variable; nothing when it is not set.
-std::optional<NativeString> Variable(const wchar_t* name) {
-    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) {
-        return std::nullopt;
-    }
-    NativeString value(size, L'\0');
-    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
-    return value;
-}
-
 }  // namespace
 
 NativeString Native(std::string_view ascii) {
@@ -99,22 +88,6 @@ void ForEachMessageName(const NativeString& folder, std::string_view category,
             onName(data.cFileName);
         }
     } while (::FindNextFileW(search.Get(), &data));
-}
-
-TempDirOverride::TempDirOverride(const std::filesystem::path& folder) {
-    // GetTempPathW reads TMP first, then TEMP.
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-        saved_.emplace_back(name, Variable(name));
-        if (!::SetEnvironmentVariableW(name, folder.c_str())) {
-            Fail("cannot point the temporary path at", folder.native());
-        }
-    }
-}
-
-TempDirOverride::~TempDirOverride() {
-    for (const auto& [name, value] : saved_) {
-        ::SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
-    }
 }
 
 }  // namespace krv::bench

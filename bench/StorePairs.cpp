@@ -127,6 +127,11 @@ std::map<fs::path, std::uintmax_t> FileSizes(const fs::path& folder) {
     return sizes;
 }
 
+fs::path MakeFolder(const fs::path& folder) {
+    fs::create_directory(folder);
+    return folder;
+}
+
 }  // namespace
 
 // One buffer for the scrambling and two for the copy, each with room to start at any offset
@@ -151,11 +156,10 @@ struct StorePairs::ScrambleBuffers {
 };
 
 StorePairs::StorePairs(int historyMessages)
-    : scratch_("krv-store-bench"),
-      tempFolder_(scratch_.MakeFolder("temp")),
-      tempOverride_(tempFolder_),
-      messageFolder_(scratch_.MakeFolder("messages")),
-      historyFolder_(scratch_.MakeFolder("history")) {
+    : tempFolder_(MakeFolder(scratch_.path() / "temp")),
+      messageFolder_(MakeFolder(scratch_.path() / "messages")),
+      historyFolder_(MakeFolder(scratch_.path() / "history")) {
+    test::ScratchTempDir::SetTempVariables(tempFolder_.string());
     if (GetTempDir() != StoreFolder(tempFolder_)) {
         CheckFailed("the temporary directory is " + GetTempDir());
     }

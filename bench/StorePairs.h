@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/PlainCalls.h"
-#include "bench/ScratchFolder.h"
 #include "message_store/MessageWriter.h"
+#include "tests/message_store/ScratchTempDir.h"
 
 namespace krv::bench {
 
@@ -51,9 +51,9 @@ class StorePairs {
                      const MessageParts& parts);
     void AddListingPair(int messages);
 
-    ScratchFolder scratch_;
+    // Holds everything generated; the temporary directory points into it while it lives.
+    test::ScratchTempDir scratch_;
     std::filesystem::path tempFolder_;
-    TempDirOverride tempOverride_;
     std::filesystem::path messageFolder_;
     std::filesystem::path historyFolder_;
     std::size_t largestHistoryMessage_ = 0;

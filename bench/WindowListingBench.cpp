@@ -6,12 +6,12 @@
 
 #include "bench/BenchHistory.h"
 #include "bench/PlainCalls.h"
-#include "bench/ScratchFolder.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "platform/Platform.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
+#include "tests/message_store/ScratchTempDir.h"
 #include "ui/Application.h"
 
 #include <algorithm>
@@ -79,8 +79,8 @@ double Median(int runs, const std::function<void()>& work) {
 int main(int argc, char** argv) {
     const int messages = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    const krv::bench::ScratchFolder folder("krv-window-bench");
-    folder.MakeFolder("history");
+    const krv::test::ScratchTempDir folder;
+    std::filesystem::create_directory(folder.path() / "history");
 
     ui::OleInitialization ole;
     ui::Application application;

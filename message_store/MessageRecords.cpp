@@ -92,27 +92,11 @@ void MessageFileReader::ReadAhead(std::size_t count) {
 }
 
 void MessageFileReader::ReadWholeFile(std::uint64_t sizeHint) {
-    if (sizeHint > capacity_) {
-        MakeRoom(sizeHint);
-    }
-    while (!ended_) {
-        if (read_ < capacity_) {
-            ReadUpTo(capacity_);
-            continue;
-        }
-        // Full as the size said: the file must end here, unless it grew since (POSIX lets a
-        // writer in while it is read).
-        char more[4096];
-        const std::size_t got = file_.ReadAt(read_, more, sizeof more);
-        if (got == 0) {
-            ended_ = true;
-            break;
-        }
-        MakeRoom(std::max<std::uint64_t>(2 * capacity_, read_ + sizeof more));
-        std::memcpy(data_ + read_, more, got);
-        read_ += got;
-        held_ = read_;
-    }
+    own_ = platform::ReadWholeFile(file_, sizeHint);
+    data_ = own_.data();
+    capacity_ = read_ = held_ = own_.size();
+    clear_ = 0;
+    ended_ = true;
 }
 
 std::optional<MessageFileReader::Record> MessageFileReader::BeginRecord() {
@@ -209,12 +193,11 @@ void MessageFileReader::ReadUpTo(std::uint64_t end, std::uint64_t ask) {
 }
 
 void MessageFileReader::MakeRoom(std::uint64_t capacity) {
-    auto room = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(capacity));
-    if (read_ > 0) {
-        std::memcpy(room.get(), data_, static_cast<std::size_t>(read_));
+    if (data_ != own_.data() && read_ > 0) {
+        own_.assign(data_, static_cast<std::size_t>(read_));  // out of the scratch buffer
     }
-    own_ = std::move(room);
-    data_ = own_.get();
+    own_.resize(static_cast<std::size_t>(capacity));
+    data_ = own_.data();
     capacity_ = capacity;
 }
 

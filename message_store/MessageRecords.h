@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,7 +69,8 @@ class MessageFileReader {
     // folder (which POSIX opens), the file closes and reads as empty.
     void ReadAhead(std::size_t count);
 
-    // Reads the whole file now; sizeHint is its size as the system last told it.
+    // Reads the whole file now, before any other read; sizeHint is its size as the system last
+    // told it.
     void ReadWholeFile(std::uint64_t sizeHint);
 
     struct Record {
@@ -112,7 +112,7 @@ class MessageFileReader {
 
     platform::InputFile& file_;
     std::span<const std::uint8_t, kMessageKeyLength> key_;
-    std::unique_ptr<char[]> own_;
+    std::string own_;
     char* data_;
     std::uint64_t capacity_;
     std::uint64_t read_ = 0;   // bytes [0, read_) of the file are in data_

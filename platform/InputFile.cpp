@@ -33,9 +33,8 @@ InputFile::~InputFile() {
 // One read of the size the system tells, and reads on until the file reports its end, so that a
 // file larger than its size said (one that grows while it is read, or a system file that tells
 // no size) comes whole all the same.
-std::string ReadWholeFile(const std::string& path) {
-    InputFile file(path);
-    std::string content(static_cast<std::size_t>(file.Size()), '\0');
+std::string ReadWholeFile(InputFile& file, std::uint64_t sizeHint) {
+    std::string content(static_cast<std::size_t>(sizeHint), '\0');
     std::size_t done = 0;
     for (;;) {
         if (done == content.size()) {
@@ -57,6 +56,11 @@ std::string ReadWholeFile(const std::string& path) {
     }
     content.resize(done);
     return content;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    InputFile file(path);
+    return ReadWholeFile(file, file.Size());
 }
 
 }  // namespace platform

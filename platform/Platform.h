@@ -72,6 +72,9 @@ class InputFile {
 // Reads a whole file. Other readers may share it; writers are refused while it is open.
 // Raises `Cannot open file "<path>". <system reason>` when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& path);
+// The same for a file that is open already, from its first byte; sizeHint is its size as the
+// system last told it.
+std::string ReadWholeFile(InputFile& file, std::uint64_t sizeHint);
 
 // Creates the file, or replaces its content, with the given bytes.
 // Raises `Cannot create file "<path>". <system reason>` on failure.

@@ -2,7 +2,7 @@
 
 namespace platform::posix {
 
-std::string NativePath(std::string path) {
+void MakeNative(std::span<char> path) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto byte = static_cast<unsigned char>(path[i]);
         if (byte >= 0x81 && byte <= 0xFE) {
@@ -11,6 +11,10 @@ std::string NativePath(std::string path) {
             path[i] = '/';
         }
     }
+}
+
+std::string NativePath(std::string path) {
+    MakeNative(path);
     return path;
 }
 

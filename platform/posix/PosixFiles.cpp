@@ -20,33 +20,15 @@ namespace {
 }
 
 // Opens a store path for reading. A path of usual length is turned into its native form on the
-// stack, the same way NativePath turns it (a listing opens one file per message); a longer one
-// goes through NativePath itself.
+// stack (a listing opens one file per message); a longer one goes through NativePath.
 int OpenForReading(const std::string& path) {
     char native[1024];
     if (path.size() >= sizeof native) {
         return ::open(posix::NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     }
-    // Without a byte above 0x7F there is no character whose trail byte could be a backslash.
-    unsigned char high = 0;
-    for (const char c : path) {
-        high |= static_cast<unsigned char>(c) & 0x80;
-    }
-    if (high == 0) {
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            native[i] = path[i] == '\\' ? '/' : path[i];
-        }
-    } else {
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(path[i]);
-            native[i] = byte == '\\' ? '/' : path[i];
-            if (byte >= 0x81 && byte <= 0xFE && i + 1 < path.size()) {
-                ++i;  // the next byte belongs to this character, whatever its value
-                native[i] = path[i];
-            }
-        }
-    }
+    path.copy(native, path.size());
     native[path.size()] = '\0';
+    posix::MakeNative({native, path.size()});
     return ::open(native, O_RDONLY | O_CLOEXEC);
 }
 
