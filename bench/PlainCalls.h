@@ -11,7 +11,7 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include "platform/win32/UniqueHandle.h"
+#include "base/win32/UniqueHandle.h"
 #else
 #include "platform/posix/UniqueFd.h"
 #endif
@@ -41,7 +41,7 @@ class PlainReader {
 
   private:
 #ifdef _WIN32
-    platform::win32::UniqueFileHandle file_;
+    base::win32::UniqueFileHandle file_;
 #else
     platform::posix::UniqueFd file_;
 #endif

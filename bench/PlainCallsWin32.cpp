@@ -1,9 +1,10 @@
 #include <stdexcept>
 
+#include "base/win32/WideText.h"
 #include "bench/PlainCalls.h"
-#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
-#include "platform/win32/WindowsApi.h"
+
+#include <windows.h>
 
 namespace krv::bench {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // Views only in the parameters: nothing may run between the failing call and GetLastError.
 [[noreturn]] void Fail(std::string_view what, NativeStringView path = {}) {
     const DWORD code = ::GetLastError();
-    throw std::runtime_error(std::string(what) + " " + platform::win32::Narrow(path) + ": " +
+    throw std::runtime_error(std::string(what) + " " + base::win32::Narrow(path) + ": " +
                              platform::win32::SystemReason(code));
 }
 
@@ -30,7 +31,7 @@ NativeString NativeFolder(const std::filesystem::path& folder) {
 }
 
 std::string StoreFolder(const std::filesystem::path& folder) {
-    return platform::win32::Narrow(NativeFolder(folder));
+    return base::win32::Narrow(NativeFolder(folder));
 }
 
 PlainReader::PlainReader(const NativeString& path)
@@ -58,7 +59,7 @@ std::size_t PlainReader::Size() const {
 }
 
 void WritePlainFile(const NativeString& path, std::span<const char> bytes) {
-    const platform::win32::UniqueFileHandle file(::CreateFileW(
+    const base::win32::UniqueFileHandle file(::CreateFileW(
         path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         Fail("cannot create", path);
@@ -77,7 +78,7 @@ void ForEachMessageName(const NativeString& folder, std::string_view category,
                         const std::function<void(NativeStringView name)>& onName) {
     const NativeString pattern = folder + Native(category) + L"=*.msg";
     WIN32_FIND_DATAW data{};
-    const platform::win32::UniqueFindHandle search(::FindFirstFileExW(
+    const base::win32::UniqueFindHandle search(::FindFirstFileExW(
         pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
     if (!search) {
         Fail("cannot search", pattern);

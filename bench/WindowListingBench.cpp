@@ -4,13 +4,13 @@
 // Usage: window_listing_bench [MESSAGES] [RUNS]
 #include "history_window/ViewHistory_Unit.h"
 
+#include "base/win32/UniqueHandle.h"
+#include "base/win32/WideText.h"
 #include "bench/BenchHistory.h"
 #include "bench/PlainCalls.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "platform/Platform.h"
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WideText.h"
 #include "tests/message_store/ScratchTempDir.h"
 #include "ui/Application.h"
 
@@ -35,15 +35,15 @@ std::size_t PlainReadLoop(const std::string& historyDir) {
     std::size_t bytes = 0;
     WIN32_FIND_DATAW found{};
     const std::wstring pattern =
-        platform::win32::Widen(historyDir + std::to_string(kCategory) + "=*.msg");
-    platform::win32::UniqueFindHandle search(::FindFirstFileW(pattern.c_str(), &found));
+        base::win32::Widen(historyDir + std::to_string(kCategory) + "=*.msg");
+    base::win32::UniqueFindHandle search(::FindFirstFileW(pattern.c_str(), &found));
     if (!search) {
         return 0;
     }
     std::string content;
     do {
-        const std::wstring path = platform::win32::Widen(historyDir) + found.cFileName;
-        platform::win32::UniqueFileHandle file(::CreateFileW(
+        const std::wstring path = base::win32::Widen(historyDir) + found.cFileName;
+        base::win32::UniqueFileHandle file(::CreateFileW(
             path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         LARGE_INTEGER size{};
         if (!file || !::GetFileSizeEx(file.Get(), &size)) {
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
     ui::OleInitialization ole;
     ui::Application application;
-    application.SetTitle(platform::win32::Widen(kApplicationTitle));
+    application.SetTitle(base::win32::Widen(kApplicationTitle));
     auto& form = application.CreateForm<Tfrm_ViewHistory>();
     form.Show();
     application.ProcessMessages();

@@ -1,7 +1,7 @@
 #include "history_window/PreviewBrowser.h"
 
-#include "platform/win32/WideText.h"
+#include "base/win32/WideText.h"
 
 void PreviewBrowser::NavigatePage(const std::string& pagePath) {
-    Navigate(platform::win32::Widen(pagePath));
+    Navigate(base::win32::Widen(pagePath));
 }

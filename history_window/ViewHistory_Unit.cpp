@@ -1,12 +1,12 @@
 #include "history_window/ViewHistory_Unit.h"
 
+#include "base/win32/WideText.h"
 #include "message_store/Categories.h"
 #include "message_store/CommonUtils.h"
 #include "message_store/Gbk.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
-#include "platform/win32/WideText.h"
 #include "resource.h"
 #include "ui/Application.h"
 #include "ui/Dpi.h"
@@ -22,7 +22,7 @@ std::string AppDir;
 std::string CurrentLink;
 std::unique_ptr<std::vector<std::string>> PictureFiles;
 
-using platform::win32::Widen;
+using base::win32::Widen;
 using ui::Scale;
 
 namespace {
@@ -332,11 +332,11 @@ void Tfrm_ViewHistory::wb_InfoDocumentComplete() {
     // The browser has read the page set: nothing of it is needed any more. Files already gone
     // or still held are passed over.
     const std::string directory = krv::GetTempDir();
-    platform::DeleteFile(directory + krv::kPageFileName);
-    platform::DeleteFile(directory + krv::kBackgroundFileName);
+    platform::RemoveFile(directory + krv::kPageFileName);
+    platform::RemoveFile(directory + krv::kBackgroundFileName);
     if (PictureFiles != nullptr) {
         for (const std::string& picture : *PictureFiles) {
-            platform::DeleteFile(picture);
+            platform::RemoveFile(picture);
         }
     }
 }

@@ -39,7 +39,7 @@ platform::ShellRequest BuildShellRequest(const std::string& path) {
 }
 
 void ShellOpen(const std::string& path) {
-    switch (platform::ShellExecute(BuildShellRequest(path))) {
+    switch (platform::ExecuteShellRequest(BuildShellRequest(path))) {
         case kErrorFileNotFound:
             // 无法打开，未找到该文件！ / 信息
             platform::ShowMessageBox(

@@ -51,7 +51,7 @@ std::string MessageDateCaption(std::string_view bareName) {
 }
 
 bool DeleteMessageFile(const std::string& historyDir, const std::string& bareName) {
-    return platform::DeleteFile(MessagePath(historyDir, bareName));
+    return platform::RemoveFile(MessagePath(historyDir, bareName));
 }
 
 int CompareDateCaptions(std::string_view first, std::string_view second) {

@@ -84,7 +84,7 @@ void WriteWholeFile(const std::string& path, std::span<const char> bytes);
 bool IsExistingFile(const std::string& path);
 
 // Deletes a file; true when no file of that name exists afterwards (already missing counts).
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 
 // The system's temporary path as the system reports it (no backslash is added).
 // Raises an error when the system cannot tell it.
@@ -122,7 +122,7 @@ struct ShellRequest {
 };
 
 // Hands the request to the shell. Returns 0 on success, otherwise the system's error code.
-std::uint32_t ShellExecute(const ShellRequest& request);
+std::uint32_t ExecuteShellRequest(const ShellRequest& request);
 
 // A modal message box: text, caption (GBK) and MessageBox flags; returns the button pressed.
 using MessageBoxFunction =

@@ -2,7 +2,7 @@
 
 #include "ui/Error.h"
 
-#include "platform/win32/WideText.h"
+#include "base/win32/WideText.h"
 
 #include <ole2.h>
 
@@ -29,7 +29,7 @@ void DiscardQuit() noexcept {
 
 void ShowInSystemBox(const char* text) noexcept {
     try {
-        ::MessageBoxW(nullptr, platform::win32::Widen(text).c_str(), L"", MB_OK | MB_ICONERROR);
+        ::MessageBoxW(nullptr, base::win32::Widen(text).c_str(), L"", MB_OK | MB_ICONERROR);
     } catch (...) {
         ::MessageBoxW(nullptr, L"Out of memory", L"", MB_OK | MB_ICONERROR);
     }
@@ -215,7 +215,7 @@ void Application::SetMessageBoxFunction(MessageBoxFunction function) {
 
 void Application::ShowError(const std::exception& error) noexcept {
     try {
-        ShowMessageBox(platform::win32::Widen(error.what()), title_, MB_OK | MB_ICONERROR);
+        ShowMessageBox(base::win32::Widen(error.what()), title_, MB_OK | MB_ICONERROR);
     } catch (...) {
         // The box itself failed: the system's own box still tells the user.
         ShowInSystemBox(error.what());

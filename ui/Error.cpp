@@ -1,6 +1,6 @@
 #include "ui/Error.h"
 
-#include "platform/win32/WideText.h"
+#include "base/win32/WideText.h"
 
 #include <cstdio>
 #include <iterator>
@@ -32,7 +32,7 @@ void ThrowSystemError(const char* what, DWORD code) {
                   static_cast<unsigned long>(code));
     std::string message = std::string(what) + " failed (" + number + ")";
     if (std::wstring reason = SystemText(code); !reason.empty()) {
-        message += ": " + platform::win32::Narrow(reason);
+        message += ": " + base::win32::Narrow(reason);
     }
     throw Error(message);
 }

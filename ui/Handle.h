@@ -2,7 +2,7 @@
 // device context and selected object of drawing code.
 #pragma once
 
-#include "platform/win32/UniqueHandle.h"
+#include "base/win32/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 
 namespace ui {
 
-using platform::win32::UniqueHandle;
+using base::win32::UniqueHandle;
 
 namespace detail {
 inline void DeleteGdiObject(HGDIOBJ object) noexcept {

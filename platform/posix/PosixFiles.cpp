@@ -133,7 +133,7 @@ bool IsExistingFile(const std::string& path) {
     return ::stat(posix::NativePath(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool DeleteFile(const std::string& path) {
+bool RemoveFile(const std::string& path) {
     return ::unlink(posix::NativePath(path).c_str()) == 0 || errno == ENOENT;
 }
 

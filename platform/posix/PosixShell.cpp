@@ -56,7 +56,7 @@ std::uint32_t OpenWithDesktop(const std::string& target) {
 
 }  // namespace
 
-std::uint32_t ShellExecute(const ShellRequest& request) {
+std::uint32_t ExecuteShellRequest(const ShellRequest& request) {
     if (IsWebAddress(request.file)) {
         return OpenWithDesktop(request.file);
     }

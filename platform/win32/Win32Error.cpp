@@ -1,6 +1,6 @@
 #include "platform/win32/Win32Error.h"
 
-#include "platform/win32/WideText.h"
+#include "base/win32/WideText.h"
 
 #include <array>
 
@@ -19,7 +19,7 @@ std::string SystemReason(DWORD code) {
                           buffer[length - 1] == L' ')) {
         --length;
     }
-    return Narrow(std::wstring_view(buffer.data(), length));
+    return base::win32::Narrow(std::wstring_view(buffer.data(), length));
 }
 
 void RaiseSystemError(const std::string& what, DWORD code) {

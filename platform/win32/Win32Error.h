@@ -3,7 +3,8 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/win32/WindowsApi.h"
+
+#include <windows.h>
 
 #include <string>
 

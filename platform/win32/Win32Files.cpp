@@ -1,10 +1,11 @@
 // Files, the temporary path and the executable's path. GBK paths become UTF-16 here and only
 // the W functions are called, so Chinese names work on every system locale.
+#include "base/win32/UniqueHandle.h"
+#include "base/win32/WideText.h"
 #include "platform/Platform.h"
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
-#include "platform/win32/WindowsApi.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <optional>
@@ -13,9 +14,9 @@
 
 namespace platform {
 
+using base::win32::UniqueFileHandle;
+using base::win32::Widen;
 using win32::RaiseLastErrorIf;
-using win32::UniqueFileHandle;
-using win32::Widen;
 
 namespace {
 
@@ -131,7 +132,7 @@ bool IsExistingFile(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool DeleteFile(const std::string& path) {
+bool RemoveFile(const std::string& path) {
     const std::wstring widePath = Widen(path);
     if (::DeleteFileW(widePath.c_str())) {
         return true;
@@ -147,11 +148,11 @@ namespace {
 // that code page 936 lacks (a user name in Korean, or with "\u00f8") would come out with "?" in
 // their place and name nothing; its short form (8.3 names) names the same folder in ASCII.
 std::string StorePath(const std::wstring& path, const char* folderKind) {
-    if (std::optional<std::string> gbk = win32::NarrowExactly(path)) {
+    if (std::optional<std::string> gbk = base::win32::NarrowExactly(path)) {
         return std::move(*gbk);
     }
     const auto refuse = [&] {
-        return std::string(folderKind) + " \"" + win32::Narrow(path) +
+        return std::string(folderKind) + " \"" + base::win32::Narrow(path) +
                "\" cannot be named in code page 936 and has no short form";
     };
     std::vector<wchar_t> buffer(path.size() + 1);
@@ -162,7 +163,7 @@ std::string StorePath(const std::wstring& path, const char* folderKind) {
         if (length < buffer.size()) {
             // Where the volume keeps no short names the long path comes back unchanged.
             if (std::optional<std::string> gbk =
-                    win32::NarrowExactly(std::wstring_view(buffer.data(), length))) {
+                    base::win32::NarrowExactly(std::wstring_view(buffer.data(), length))) {
                 return std::move(*gbk);
             }
             throw Error(refuse());

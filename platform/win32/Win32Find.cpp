@@ -4,11 +4,12 @@
 // A long name that GBK cannot hold (Korean, "\u00f8") would come out with "?" in place of those
 // characters and then name no file, or another one; such an entry is handed over by its short
 // name when the system keeps one that leads back to it alone, and is left out otherwise.
+#include "base/win32/UniqueHandle.h"
+#include "base/win32/WideText.h"
 #include "platform/Platform.h"
 #include "platform/WildcardMatch.h"
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WideText.h"
-#include "platform/win32/WindowsApi.h"
+
+#include <windows.h>
 
 #include <optional>
 
@@ -38,31 +39,32 @@ bool IsDotEntry(std::wstring_view name) {
 // has one and the system, asked for it, finds this entry and no other under it.
 std::optional<std::string> UniqueShortName(const std::wstring& folder, const wchar_t* longName) {
     WIN32_FIND_DATAW data{};
-    const win32::UniqueFindHandle entry(::FindFirstFileExW(
+    const base::win32::UniqueFindHandle entry(::FindFirstFileExW(
         (folder + longName).c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0));
     if (!entry || data.cAlternateFileName[0] == L'\0') {
         return std::nullopt;
     }
     const std::wstring shortName = data.cAlternateFileName;
-    const win32::UniqueFindHandle back(::FindFirstFileExW(
+    const base::win32::UniqueFindHandle back(::FindFirstFileExW(
         (folder + shortName).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
     if (!back || std::wstring_view(data.cFileName) != longName ||
         ::FindNextFileW(back.Get(), &data)) {
         return std::nullopt;
     }
-    return win32::NarrowExactly(shortName);
+    return base::win32::NarrowExactly(shortName);
 }
 
 }  // namespace
 
 void FindFiles(const std::string& pattern, const std::function<void(const FoundEntry&)>& onEntry) {
     const std::string_view namePattern = LastComponent(pattern);
-    const std::wstring folder =
-        win32::Widen(std::string_view(pattern).substr(0, pattern.size() - namePattern.size()));
+    const std::wstring folder = base::win32::Widen(
+        std::string_view(pattern).substr(0, pattern.size() - namePattern.size()));
     WIN32_FIND_DATAW data{};
     // Every kind of entry is asked for: folders, hidden and system entries match like files.
-    const win32::UniqueFindHandle search(::FindFirstFileExW(
-        win32::Widen(pattern).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    const base::win32::UniqueFindHandle search(
+        ::FindFirstFileExW(base::win32::Widen(pattern).c_str(), FindExInfoBasic, &data,
+                           FindExSearchNameMatch, nullptr, 0));
     // No match and no folder both give no entries, as does a folder that cannot be searched.
     if (!search) {
         return;
@@ -72,8 +74,8 @@ void FindFiles(const std::string& pattern, const std::function<void(const FoundE
             continue;
         }
         // The pattern sees the name as the store would: "?" never matches a letter of it.
-        std::optional<std::string> name = win32::NarrowExactly(data.cFileName);
-        if (!WildcardMatch(namePattern, name ? *name : win32::Narrow(data.cFileName))) {
+        std::optional<std::string> name = base::win32::NarrowExactly(data.cFileName);
+        if (!WildcardMatch(namePattern, name ? *name : base::win32::Narrow(data.cFileName))) {
             continue;
         }
         if (!name) {

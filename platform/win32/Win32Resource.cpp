@@ -1,13 +1,15 @@
+#include "base/win32/WideText.h"
 #include "platform/Platform.h"
-#include "platform/win32/WideText.h"
-#include "platform/win32/WindowsApi.h"
+
+#include <windows.h>
 
 namespace platform {
 
 std::span<const char> Resource(std::string_view name, std::string_view type) {
     const auto missing = [&] { return Error("Resource " + std::string(name) + " not found"); };
     // Resources of the executable stay mapped for the life of the process: nothing to free.
-    HRSRC found = ::FindResourceW(nullptr, win32::Widen(name).c_str(), win32::Widen(type).c_str());
+    HRSRC found = ::FindResourceW(nullptr, base::win32::Widen(name).c_str(),
+                                  base::win32::Widen(type).c_str());
     if (found == nullptr) {
         throw missing();
     }

@@ -1,13 +1,16 @@
 // The shell request and the message box.
+#include "base/win32/UniqueHandle.h"
+#include "base/win32/WideText.h"
 #include "platform/Platform.h"
 #include "platform/SystemMessageBox.h"
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WideText.h"
-#include "platform/win32/WindowsApi.h"
+
+#include <windows.h>
+// shellapi.h needs the declarations of windows.h before it.
+#include <shellapi.h>
 
 namespace platform {
 
-using win32::Widen;
+using base::win32::Widen;
 
 namespace {
 
@@ -45,7 +48,7 @@ DWORD ShellResultToError(INT_PTR result) {
 
 }  // namespace
 
-std::uint32_t ShellExecute(const ShellRequest& request) {
+std::uint32_t ExecuteShellRequest(const ShellRequest& request) {
     const std::wstring verb = Widen(request.verb);
     const std::wstring file = Widen(request.file);
     const std::wstring parameters = Widen(request.parameters);
@@ -68,7 +71,7 @@ std::uint32_t ShellExecute(const ShellRequest& request) {
                                      : ShellResultToError(reinterpret_cast<INT_PTR>(info.hInstApp));
     }
     // Only a caller that asked for the started process gets a handle; nobody here keeps it.
-    win32::UniqueKernelHandle process(info.hProcess);
+    base::win32::UniqueKernelHandle process(info.hProcess);
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // GBK <-> UTF-8 for tools that talk UTF-8, both through UTF-16.
+#include "base/win32/WideText.h"
 #include "platform/Platform.h"
-#include "platform/win32/WideText.h"
-#include "platform/win32/WindowsApi.h"
+
+#include <windows.h>
 
 #include <climits>
 

@@ -2,7 +2,7 @@
 // holds the most messages in the history folder beside the program and previews its newest
 // message. Exits 0 once the status line shows the message's link; otherwise names what failed
 // and exits 1.
-#include "platform/win32/UniqueHandle.h"
+#include "base/win32/UniqueHandle.h"
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/RemoteControls.h"
 
@@ -53,7 +53,7 @@ HWND WaitForMainWindow() {
 std::filesystem::path ProgramDirectory(HWND main) {
     DWORD processId = 0;
     GetWindowThreadProcessId(main, &processId);
-    const platform::win32::UniqueKernelHandle process(
+    const base::win32::UniqueKernelHandle process(
         OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     wchar_t path[MAX_PATH * 4] = {};
     DWORD size = static_cast<DWORD>(std::size(path));
@@ -66,7 +66,7 @@ std::filesystem::path ProgramDirectory(HWND main) {
 int CountMessages(const std::filesystem::path& history, int category) {
     const std::wstring pattern = (history / (std::to_wstring(category) + L"=*.msg")).wstring();
     WIN32_FIND_DATAW found{};
-    const platform::win32::UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &found));
+    const base::win32::UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &found));
     if (!search) {
         return 0;
     }

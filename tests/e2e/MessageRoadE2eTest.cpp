@@ -2,8 +2,8 @@
 // a leaf lists its category, a click on a row previews the message into the program's own
 // temporary directory, View opens the previewed link, and the two delete commands remove
 // message files and their rows.
+#include "base/win32/WideText.h"
 #include "message_store/MessageWriter.h"
-#include "platform/win32/WideText.h"
 #include "tests/ProgramTexts.h"
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
@@ -221,7 +221,7 @@ class MessageRoadTest : public ::testing::Test {
 
     // A path inside the scratch folder as a link of a message file holds it.
     std::string LinkTo(const wchar_t* name) const {
-        return platform::win32::Narrow((folder_.Path() / name).wstring());
+        return base::win32::Narrow((folder_.Path() / name).wstring());
     }
 
     void Start() {
@@ -563,7 +563,7 @@ TEST_P(PreviewTest, WritesThePageSetAndShowsTheLink) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(List(4, {withPictures, withoutPictures}).size(), 2u);
     const Message& shown = GetParam().row == 0 ? withPictures : withoutPictures;
-    const std::wstring status = kLinkLabel + platform::win32::Widen(shown.link);
+    const std::wstring status = kLinkLabel + base::win32::Widen(shown.link);
 
     ClickRow(GetParam().row);
     ASSERT_TRUE(WaitUntil([&] { return StatusText() == status; }))
@@ -649,7 +649,7 @@ TEST_P(ViewTest, OpensThePreviewedLinkOnlyWithASelection) {
     }
     EXPECT_EQ(StatusText(), GetParam().step == ViewStep::KeyboardSelectionBeforePreview
                                 ? L""
-                                : kLinkLabel + platform::win32::Widen(missing.link));
+                                : kLinkLabel + base::win32::Widen(missing.link));
     PressButton(kViewButton);
 
     if (GetParam().opensPreviewedLink) {
@@ -701,8 +701,8 @@ void PrintTo(const DeleteSelectedCase& c, std::ostream* out) {
 
 // A file held open without sharing by this process, which the program can neither read nor
 // delete.
-platform::win32::UniqueFileHandle HoldOpen(const fs::path& path) {
-    return platform::win32::UniqueFileHandle(
+base::win32::UniqueFileHandle HoldOpen(const fs::path& path) {
+    return base::win32::UniqueFileHandle(
         CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
@@ -713,7 +713,7 @@ TEST_P(DeleteSelectedTest, DeletesTheSelectedFilesThatCanGo) {
     const DeleteSelectedCase& c = GetParam();
     Put(kFour);
     Put(kBystander);
-    std::vector<platform::win32::UniqueFileHandle> held;
+    std::vector<base::win32::UniqueFileHandle> held;
     for (const int row : c.blocked) {
         if (c.how == Blocked::ReadOnly) {
             ASSERT_TRUE(SetFileAttributesW(FileOf(kFour[row]).c_str(), FILE_ATTRIBUTE_READONLY));
@@ -899,7 +899,7 @@ TEST_P(DamagedMessageTest, IsListedWithAnEmptyTitleAndReportsItsErrorWhenPreview
     const Message damaged{4, "20050701120000", kVirus};
     const Message older{4, "20050601120000", kWorm};
     Put({newer, older});
-    platform::win32::UniqueFileHandle held;
+    base::win32::UniqueFileHandle held;
     const std::string packed = krv::PackMessage({damaged.link, damaged.Page(), {}});
     if (GetParam().damage == Damage::PageBeyondTheEnd) {
         // Cut inside the page: its length field promises more than the file holds.

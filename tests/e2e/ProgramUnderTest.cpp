@@ -76,7 +76,7 @@ Program::Program(const std::filesystem::path& executable, WORD showState) {
         ThrowLastError("CreateProcessW");
     }
     process_.Reset(started.hProcess);
-    const platform::win32::UniqueKernelHandle thread(started.hThread);
+    const base::win32::UniqueKernelHandle thread(started.hThread);
     processId_ = started.dwProcessId;
 }
 
@@ -130,7 +130,7 @@ void CloseAllInstances() {
     while (HWND window = FindWindowW(kClassName, nullptr)) {
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
-        platform::win32::UniqueKernelHandle process(
+        base::win32::UniqueKernelHandle process(
             OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
         if (process) {
             TerminateProcess(process.Get(), 255);

@@ -2,7 +2,7 @@
 // as a user's second program would.
 #pragma once
 
-#include "platform/win32/UniqueHandle.h"
+#include "base/win32/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -44,7 +44,7 @@ class Program {
     std::optional<DWORD> WaitForExit(DWORD timeoutMs);
 
   private:
-    platform::win32::UniqueKernelHandle process_;
+    base::win32::UniqueKernelHandle process_;
     DWORD processId_ = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "tests/e2e/RemoteControls.h"
 
-#include "platform/win32/UniqueHandle.h"
+#include "base/win32/UniqueHandle.h"
 
 #include <commctrl.h>
 
@@ -52,7 +52,7 @@ class RemoteBuffer {
     }
 
   private:
-    platform::win32::UniqueKernelHandle process_;
+    base::win32::UniqueKernelHandle process_;
     void* address_ = nullptr;
 };
 

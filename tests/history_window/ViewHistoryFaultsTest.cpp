@@ -4,9 +4,9 @@
 // that is missing or no folder, and a message file whose name code page 936 cannot hold.
 #include "tests/history_window/ViewHistoryTestSupport.h"
 
+#include "base/win32/UniqueHandle.h"
 #include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
-#include "platform/win32/UniqueHandle.h"
 #include "tests/ProgramTexts.h"
 #include "tests/message_store/ScratchTempDir.h"
 
@@ -23,7 +23,7 @@ namespace {
 using namespace program_texts;
 using namespace view_history_test;
 namespace fs = std::filesystem;
-using platform::win32::UniqueFileHandle;
+using base::win32::UniqueFileHandle;
 
 std::string Page(const std::string& title) {
     return "<html>\r\n<title>" + title + "</title>\r\n</html>";
@@ -222,7 +222,7 @@ TEST_F(ViewHistoryFaults, FileGoneDuringTheListingIsListedWithoutTitle) {
     // search has found them all, and the listing has read only that one.
     const OnFirstInsert removeAll(form_->lv_History.Handle(), [&] {
         for (const auto& name : names) {
-            EXPECT_TRUE(platform::DeleteFile(HistoryPath(name)));
+            EXPECT_TRUE(platform::RemoveFile(HistoryPath(name)));
         }
     });
 
@@ -287,7 +287,7 @@ TEST_F(ViewHistoryFaults, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
     std::ofstream(lookAlike, std::ios::binary)
         << krv::PackMessage({"http://plain/", Page("plain"), {}});
     WIN32_FIND_DATAW data{};
-    const platform::win32::UniqueFindHandle search(::FindFirstFileExW(
+    const base::win32::UniqueFindHandle search(::FindFirstFileExW(
         odd.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0));
     ASSERT_TRUE(search);
     if (data.cAlternateFileName[0] == L'\0') {

@@ -3,10 +3,10 @@
 // the previewed link, and the two deletes remove files and items.
 #include "tests/history_window/ViewHistoryTestSupport.h"
 
+#include "base/win32/UniqueHandle.h"
 #include "message_store/MessageWriter.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
-#include "platform/win32/UniqueHandle.h"
 #include "tests/ProgramTexts.h"
 #include "tests/message_store/ScratchTempDir.h"
 #include "tests/platform/BoxDismisser.h"
@@ -191,7 +191,7 @@ TEST_F(ViewHistoryMessages, ClickOnTheSelectedLeafListsItAfresh) {
     ASSERT_TRUE(ClickCategory(4));
     ASSERT_EQ(Rows().size(), 2u);
 
-    ASSERT_TRUE(platform::DeleteFile(HistoryPath("4=xyz20050701120000.msg")));
+    ASSERT_TRUE(platform::RemoveFile(HistoryPath("4=xyz20050701120000.msg")));
     Write({"4=xyz20040101000000.msg", "http://c", kLongTitle, {}});
     // A second click at the same place within the double-click time would be a double click.
     ::Sleep(::GetDoubleClickTime() + 50);
@@ -407,7 +407,7 @@ TEST_P(ViewHistoryDelete, DeletesTheFilesOfTheItemsAndKeepsWhatCouldNotBeDeleted
                              FILE_ATTRIBUTE_READONLY);
     }
     for (int row : c.goneBefore) {
-        ASSERT_TRUE(platform::DeleteFile(HistoryPath(kListed[row].name)));
+        ASSERT_TRUE(platform::RemoveFile(HistoryPath(kListed[row].name)));
     }
     boxAnswer_ = c.answer;
 
@@ -519,7 +519,7 @@ TEST_P(ViewHistoryRefusedMessage, IsListedWithoutTitleAndItsPreviewShowsTheError
     Write({"5=xyz20050601120000.msg", "http://jun", kOldTitle, {}});
     Write({"5=xyz20050801120000.msg", "http://aug", kNewTitle, {}});
     const std::string refused = "5=xyz20050701120000.msg";
-    platform::win32::UniqueFileHandle holder;
+    base::win32::UniqueFileHandle holder;
     if (GetParam().refusal == Refusal::Damaged) {
         // Cut short, the page record claims more bytes than the file holds.
         const std::string bytes = krv::PackMessage({"http://jul", std::string(200, 'p'), {}});

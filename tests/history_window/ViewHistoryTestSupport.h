@@ -4,7 +4,7 @@
 
 #include "history_window/ViewHistory_Unit.h"
 
-#include "platform/win32/WideText.h"
+#include "base/win32/WideText.h"
 #include "tests/message_store/ScratchTempDir.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
@@ -28,8 +28,8 @@
 
 namespace view_history_test {
 
-using platform::win32::Narrow;
-using platform::win32::Widen;
+using base::win32::Narrow;
+using base::win32::Widen;
 
 // Posted after the messages under test: once it has arrived, everything before it was handled.
 inline constexpr UINT kSentinel = WM_APP + 9;

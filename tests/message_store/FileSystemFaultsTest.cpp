@@ -24,8 +24,8 @@
 #include "tests/message_store/SystemPaths.h"
 
 #ifdef _WIN32
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WideText.h"
+#include "base/win32/UniqueHandle.h"
+#include "base/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
 #endif
 
@@ -153,8 +153,8 @@ const krv::MessageParts kNew{"http://new/", Page("new"), {"new 1", "new 2"}};
 
 #ifdef _WIN32
 
-using platform::win32::UniqueFileHandle;
-using platform::win32::Widen;
+using base::win32::UniqueFileHandle;
+using base::win32::Widen;
 
 UniqueFileHandle OpenElsewhere(const fs::path& path, DWORD access, DWORD share) {
     return UniqueFileHandle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
@@ -703,7 +703,7 @@ class FileSystemFaultsForeignName : public FileSystemFaults,
 // The short name that the system keeps for an entry, empty when it keeps none.
 std::wstring ShortNameOf(const fs::path& path) {
     WIN32_FIND_DATAW data{};
-    const platform::win32::UniqueFindHandle search(::FindFirstFileExW(
+    const base::win32::UniqueFindHandle search(::FindFirstFileExW(
         path.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0));
     return search ? data.cAlternateFileName : L"";
 }
@@ -720,11 +720,11 @@ TEST_P(FileSystemFaultsForeignName, IsListedByANameThatLeadsToItOrNotAtAll) {
 
     std::optional<std::string> expectedName;
     if (GetParam().gbk) {
-        expectedName = platform::win32::Narrow(GetParam().fileName);
+        expectedName = base::win32::Narrow(GetParam().fileName);
     } else if (const std::wstring shortName = ShortNameOf(odd); !shortName.empty()) {
-        expectedName = platform::win32::Narrow(shortName);
+        expectedName = base::win32::Narrow(shortName);
     }
-    RecordProperty("ShortName", platform::win32::Narrow(ShortNameOf(odd)));
+    RecordProperty("ShortName", base::win32::Narrow(ShortNameOf(odd)));
     std::optional<std::string> listedName;
     for (const auto& entry : entries) {
         EXPECT_EQ(entry.fileName.find('?'), std::string::npos) << entry.fileName;
@@ -790,7 +790,7 @@ TEST_P(FileSystemFaultsForeignTempDir, PreviewWritesThereByItsShortFormOrIsRefus
 
     if (!GetParam().exists) {
         const std::string start = "The temporary directory \"" +
-                                  platform::win32::Narrow(folder.wstring() + L"\\") +
+                                  base::win32::Narrow(folder.wstring() + L"\\") +
                                   "\" cannot be named in code page 936 and has no short form. ";
         ASSERT_TRUE(tempError);
         EXPECT_EQ(tempError->rfind(start, 0), 0u) << *tempError;
@@ -842,8 +842,8 @@ TEST_F(FileSystemFaults, ProgramInAFolderThatCodePage936CannotNameFindsItself) {
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(::CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                  nullptr, &startup, &process));
-    const platform::win32::UniqueKernelHandle processHandle(process.hProcess);
-    const platform::win32::UniqueKernelHandle threadHandle(process.hThread);
+    const base::win32::UniqueKernelHandle processHandle(process.hProcess);
+    const base::win32::UniqueKernelHandle threadHandle(process.hThread);
     ASSERT_EQ(::WaitForSingleObject(processHandle.Get(), 60000), WAIT_OBJECT_0);
     DWORD exitCode = 1;
     ASSERT_TRUE(::GetExitCodeProcess(processHandle.Get(), &exitCode));

@@ -18,8 +18,8 @@
 #include "tests/message_store/SystemPaths.h"
 
 #ifdef _WIN32
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WideText.h"
+#include "base/win32/UniqueHandle.h"
+#include "base/win32/WideText.h"
 #endif
 
 namespace {
@@ -510,9 +510,9 @@ TEST_F(HistoryFolder, MessageHeldOpenWithoutSharingIsListedWithTheReason) {
     }
     const std::string& held = names[1];
     const std::string heldPath = krv::MessagePath(dir, held);
-    platform::win32::UniqueFileHandle holder(::CreateFileW(platform::win32::Widen(heldPath).c_str(),
-                                                           GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    base::win32::UniqueFileHandle holder(::CreateFileW(base::win32::Widen(heldPath).c_str(),
+                                                       GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(holder) << "CreateFileW failed: " << ::GetLastError();
 
     const Listed listed = List(dir, "2");

@@ -6,7 +6,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "platform/win32/WideText.h"
+#include "base/win32/WideText.h"
 #else
 #include "platform/posix/NativePath.h"
 #endif
@@ -15,7 +15,7 @@ namespace krv::test {
 
 inline std::filesystem::path SystemPath(const std::string& gbk) {
 #ifdef _WIN32
-    return std::filesystem::path(platform::win32::Widen(gbk));
+    return std::filesystem::path(base::win32::Widen(gbk));
 #else
     return std::filesystem::path(platform::posix::NativePath(gbk));
 #endif
@@ -23,7 +23,7 @@ inline std::filesystem::path SystemPath(const std::string& gbk) {
 
 inline std::string GbkPath(const std::filesystem::path& path) {
 #ifdef _WIN32
-    return platform::win32::Narrow(path.wstring());
+    return base::win32::Narrow(path.wstring());
 #else
     return path.string();
 #endif

@@ -13,11 +13,14 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WideText.h"
+#include "base/win32/UniqueHandle.h"
+#include "base/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
-#include "platform/win32/WindowsApi.h"
 #include "tests/platform/BoxDismisser.h"
+
+#include <windows.h>
+// shellapi.h needs the declarations of windows.h before it.
+#include <shellapi.h>
 #endif
 
 namespace {
@@ -32,7 +35,7 @@ const std::string kChineseName = "\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE";
 
 std::filesystem::path FsPath(const std::string& path) {
 #ifdef _WIN32
-    return std::filesystem::path(platform::win32::Widen(path));
+    return std::filesystem::path(base::win32::Widen(path));
 #else
     std::string native = path;
     for (char& c : native) {
@@ -146,7 +149,7 @@ TEST_F(PlatformFiles, ChineseFileNameRoundTrip) {
     // The name on disk is the Chinese text itself, not its GBK bytes read as another code page.
     EXPECT_TRUE(std::filesystem::exists(FsPath(folder_) / L"\u6D4B\u8BD5\u6587\u4EF6.txt"));
 #endif
-    EXPECT_TRUE(platform::DeleteFile(path));
+    EXPECT_TRUE(platform::RemoveFile(path));
     EXPECT_FALSE(platform::IsExistingFile(path));
 }
 
@@ -160,11 +163,11 @@ TEST_F(PlatformFiles, DeletingReportsWhetherTheFileIsGone) {
     Write(Path("a.msg"), "x");
     std::filesystem::create_directory(FsPath(Path("folder.msg")));
 
-    EXPECT_TRUE(platform::DeleteFile(Path("a.msg")));
+    EXPECT_TRUE(platform::RemoveFile(Path("a.msg")));
     EXPECT_FALSE(platform::IsExistingFile(Path("a.msg")));
-    EXPECT_TRUE(platform::DeleteFile(Path("a.msg"))) << "a missing file counts as gone";
-    EXPECT_TRUE(platform::DeleteFile(Path("nofolder\\a.msg")));
-    EXPECT_FALSE(platform::DeleteFile(Path("folder.msg"))) << "a folder is not deleted";
+    EXPECT_TRUE(platform::RemoveFile(Path("a.msg"))) << "a missing file counts as gone";
+    EXPECT_TRUE(platform::RemoveFile(Path("nofolder\\a.msg")));
+    EXPECT_FALSE(platform::RemoveFile(Path("folder.msg"))) << "a folder is not deleted";
 }
 
 TEST_F(PlatformFiles, InputFileReadsInSequenceAndInPlace) {
@@ -310,8 +313,8 @@ TEST(Platform, MessageBoxGoesToTheProgramsHandler) {
 
 #ifdef _WIN32
 
-using platform::win32::UniqueFileHandle;
-using platform::win32::Widen;
+using base::win32::UniqueFileHandle;
+using base::win32::Widen;
 
 UniqueFileHandle OpenOther(const std::string& path, DWORD access, DWORD share) {
     UniqueFileHandle file(::CreateFileW(Widen(path).c_str(), access, share, nullptr, OPEN_EXISTING,
@@ -427,7 +430,7 @@ TEST_P(PlatformShell, ReportsTheSystemErrorCode) {
     platform::ShellRequest request;
     request.mask = kNoUi;
     request.file = GetParam().file.empty() ? "" : Path(GetParam().file);
-    EXPECT_EQ(platform::ShellExecute(request), GetParam().expected);
+    EXPECT_EQ(platform::ExecuteShellRequest(request), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -444,7 +447,7 @@ TEST_F(PlatformFiles, ShellFailsOnFileThatNoProgramOpens) {
     request.mask = kNoUi;
     request.file = path;
     // Windows has no association: 1155. Wine tries the file as a program instead: 193.
-    EXPECT_THAT(platform::ShellExecute(request),
+    EXPECT_THAT(platform::ExecuteShellRequest(request),
                 AnyOf(std::uint32_t{ERROR_NO_ASSOCIATION}, std::uint32_t{ERROR_BAD_EXE_FORMAT}));
 }
 
@@ -460,7 +463,7 @@ TEST_P(PlatformShellBox, FailureAfterTheShellsOwnBoxKeepsItsCode) {
     platform::ShellRequest request;
     request.file = path;
     test::BoxDismisser dismisser;
-    const std::uint32_t code = platform::ShellExecute(request);
+    const std::uint32_t code = platform::ExecuteShellRequest(request);
     const std::vector<std::wstring> boxes = dismisser.Finish();
 
     EXPECT_EQ(code, GetParam().expected);
@@ -485,7 +488,7 @@ TEST_F(PlatformFiles, ShellStartsProgramWithParametersInDirectory) {
     request.parameters = "/c echo started> part.txt && ren part.txt started.txt";
     request.directory = folder;
     request.show = SW_HIDE;
-    ASSERT_EQ(platform::ShellExecute(request), 0u);
+    ASSERT_EQ(platform::ExecuteShellRequest(request), 0u);
 
     const std::string marker = folder + "\\started.txt";
     for (int attempt = 0; attempt < 200 && !platform::IsExistingFile(marker); ++attempt) {

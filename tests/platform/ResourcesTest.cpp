@@ -1,8 +1,9 @@
 // The resources that ViewHistory.exe carries, compiled from the same script into this test
 // program and read back the way the system reads them.
+#include "base/win32/UniqueHandle.h"
 #include "platform/Platform.h"
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/WindowsApi.h"
+
+#include <windows.h>
 #include "resources/resource.h"
 
 #include <commctrl.h>
@@ -16,9 +17,9 @@
 
 namespace {
 
-using UniqueImageList = platform::win32::UniqueHandle<HIMAGELIST, &::ImageList_Destroy>;
-using UniqueBitmap = platform::win32::UniqueHandle<HBITMAP, &::DeleteObject>;
-using UniqueLibrary = platform::win32::UniqueHandle<HMODULE, &::FreeLibrary>;
+using UniqueImageList = base::win32::UniqueHandle<HIMAGELIST, &::ImageList_Destroy>;
+using UniqueBitmap = base::win32::UniqueHandle<HBITMAP, &::DeleteObject>;
+using UniqueLibrary = base::win32::UniqueHandle<HMODULE, &::FreeLibrary>;
 
 std::string ResourceBytes(const wchar_t* name, const wchar_t* type) {
     HRSRC found = ::FindResourceW(nullptr, name, type);

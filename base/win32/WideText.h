@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::win32 {
+namespace base::win32 {
 
 std::wstring Widen(std::string_view gbk);
 // A character that GBK cannot hold becomes "?".
@@ -15,4 +15,4 @@ std::string Narrow(std::wstring_view wide);
 // its place would name another file, or none.
 std::optional<std::string> NarrowExactly(std::wstring_view wide);
 
-}  // namespace platform::win32
+}  // namespace base::win32

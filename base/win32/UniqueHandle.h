@@ -3,12 +3,12 @@
 // handle kind has its alias.
 #pragma once
 
-#include "platform/win32/WindowsApi.h"
+#include <windows.h>
 
 #include <cstdint>
 #include <utility>
 
-namespace platform::win32 {
+namespace base::win32 {
 
 template <typename T, auto Close, std::intptr_t Invalid = 0>
 class UniqueHandle {
@@ -48,4 +48,4 @@ using UniqueFileHandle = UniqueHandle<HANDLE, &::CloseHandle, -1>;
 using UniqueFindHandle = UniqueHandle<HANDLE, &::FindClose, -1>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, &::CloseHandle>;
 
-}  // namespace platform::win32
+}  // namespace base::win32

@@ -1,11 +1,11 @@
-#include "platform/win32/WideText.h"
+#include "base/win32/WideText.h"
 
-#include "platform/win32/WindowsApi.h"
+#include <windows.h>
 
 #include <climits>
 #include <stdexcept>
 
-namespace platform::win32 {
+namespace base::win32 {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<std::string> NarrowExactly(std::wstring_view wide) {
     return gbk;
 }
 
-}  // namespace platform::win32
+}  // namespace base::win32

@@ -1,5 +1,5 @@
 // The handle owner closes each handle exactly once, whatever moves it between owners.
-#include "platform/win32/UniqueHandle.h"
+#include "base/win32/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ void FakeClose(void* handle) {
     ++closed[reinterpret_cast<std::intptr_t>(handle)];
 }
 
-using FakeHandle = platform::win32::UniqueHandle<void*, &FakeClose, -1>;
+using FakeHandle = base::win32::UniqueHandle<void*, &FakeClose, -1>;
 
 void* Handle(std::intptr_t value) {
     return reinterpret_cast<void*>(value);
