@@ -1,15 +1,10 @@
-// The one place that knows where GBK characters begin: a byte 0x81-0xFE starts a double-byte
-// character, and the byte after it is its trail byte, whatever its value.
+// Searches in GBK text that never match at a trail byte.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
 namespace krv {
-
-constexpr bool IsGbkLeadByte(unsigned char byte) {
-    return byte >= 0x81 && byte <= 0xFE;
-}
 
 // Byte offset of the first occurrence of part in text that begins on a character boundary, or
 // std::string_view::npos. The search stops at the first NUL byte of text; an empty part or text

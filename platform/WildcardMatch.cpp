@@ -1,15 +1,11 @@
 #include "platform/WildcardMatch.h"
 
+#include "base/Gbk.h"
+
 namespace platform {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-
-std::size_t CharLength(std::string_view text, std::size_t at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    const bool lead = byte >= 0x81 && byte <= 0xFE;
-    return lead && at + 1 < text.size() ? 2 : 1;
-}
 
 char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -17,8 +13,8 @@ char AsciiLower(char c) {
 
 // Compares the character at a in pattern with the one at b in name; on a match, advances both.
 bool MatchChar(std::string_view pattern, std::size_t& a, std::string_view name, std::size_t& b) {
-    const std::size_t lengthA = CharLength(pattern, a);
-    const std::size_t lengthB = CharLength(name, b);
+    const std::size_t lengthA = base::GbkCharLength(pattern, a);
+    const std::size_t lengthB = base::GbkCharLength(name, b);
     if (lengthA != lengthB) {
         return false;
     }
@@ -52,7 +48,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
             return false;
         }
         // Let the last '*' take one more character and try the rest again from there.
-        starEnd += CharLength(name, starEnd);
+        starEnd += base::GbkCharLength(name, starEnd);
         n = starEnd;
         p = starResume;
     }

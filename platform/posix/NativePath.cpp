@@ -1,13 +1,13 @@
 #include "platform/posix/NativePath.h"
 
+#include "base/Gbk.h"
+
 namespace platform::posix {
 
 void MakeNative(std::span<char> path) {
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (byte >= 0x81 && byte <= 0xFE) {
-            ++i;  // the next byte belongs to this character, whatever its value
-        } else if (byte == '\\') {
+    const std::string_view text(path.data(), path.size());
+    for (std::size_t i = 0; i < text.size(); i += base::GbkCharLength(text, i)) {
+        if (path[i] == '\\') {
             path[i] = '/';
         }
     }

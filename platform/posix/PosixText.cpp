@@ -1,5 +1,6 @@
 // GBK <-> UTF-8 through iconv. Conversion never fails: what cannot be converted is replaced and
-// the conversion goes on with the next character.
+// the conversion goes on with the next character; GBK that is not GBK is replaced as the Win32
+// backend replaces it (base/win32/WideText.h).
 #include <iconv.h>
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // A long name that GBK cannot hold (Korean, "\u00f8") would come out with "?" in place of those
 // characters and then name no file, or another one; such an entry is handed over by its short
 // name when the system keeps one that leads back to it alone, and is left out otherwise.
+#include "base/Gbk.h"
 #include "base/win32/UniqueHandle.h"
 #include "base/win32/WideText.h"
 #include "platform/Platform.h"
@@ -20,11 +21,8 @@ namespace {
 // trail byte of a double-byte character.
 std::string_view LastComponent(std::string_view path) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (byte >= 0x81 && byte <= 0xFE) {
-            ++i;
-        } else if (path[i] == '\\' || path[i] == '/') {
+    for (std::size_t i = 0; i < path.size(); i += base::GbkCharLength(path, i)) {
+        if (path[i] == '\\' || path[i] == '/') {
             start = i + 1;
         }
     }

@@ -289,10 +289,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xE5\xB9\xB4\xE8\xAA\xA0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Platform, TextThatIsNotGbkBecomesReplacementCharacter) {
-    // A lead byte with nothing after it is no character.
-    EXPECT_EQ(platform::GbkToUtf8("ab\x81"), "ab\xEF\xBF\xBD");
+struct NotGbkCase {
+    const char* name;
+    std::string_view gbk;
+    std::string_view utf8;
+};
+
+class PlatformNotGbkTest : public ::testing::TestWithParam<NotGbkCase> {};
+
+// Both backends replace the same bytes: the byte at which no character begins, and only it.
+TEST_P(PlatformNotGbkTest, BecomesReplacementCharacter) {
+    EXPECT_EQ(platform::GbkToUtf8(GetParam().gbk), GetParam().utf8);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlatformNotGbkTest,
+    ::testing::Values(NotGbkCase{"LeadByteAtEnd", "ab\x81", "ab\xEF\xBF\xBD"},
+                      // 0x81 0x20 is no character: the space after the broken one stays.
+                      NotGbkCase{"LeadByteBeforeSpace", "a\x81 b", "a\xEF\xBF\xBD b"},
+                      NotGbkCase{"NoLeadByte",
+                                 "a\xFF"
+                                 "b",
+                                 "a\xEF\xBF\xBD"
+                                 "b"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Platform, CharacterThatGbkCannotHoldBecomesQuestionMark) {
     // THAI CHARACTER KO KAI has no GBK code.
