@@ -1,8 +1,8 @@
 #include <stdexcept>
 
+#include "base/win32/SystemError.h"
 #include "base/win32/WideText.h"
 #include "bench/PlainCalls.h"
-#include "platform/win32/Win32Error.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@ namespace {
 [[noreturn]] void Fail(std::string_view what, NativeStringView path = {}) {
     const DWORD code = ::GetLastError();
     throw std::runtime_error(std::string(what) + " " + base::win32::Narrow(path) + ": " +
-                             platform::win32::SystemReason(code));
+                             base::win32::SystemReason(code));
 }
 
 bool IsDotEntry(std::wstring_view name) {

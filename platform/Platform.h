@@ -2,20 +2,18 @@
 // and every path a Windows path with backslashes; each backend converts at its own boundary.
 #pragma once
 
+#include "base/Error.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// The one error type of the store and its services. what() is GBK text.
-class Error : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+// The store and its services raise the program's one error type.
+using Error = base::Error;
 
 // A file open for reading. Other readers may share it; writers are refused while it is open.
 // Every failure raises `Cannot open file "<path>". <system reason>` with the path it was opened

@@ -1,35 +1,14 @@
-// The framework's failures: a system call that fails becomes an exception at its call site,
-// carrying the call's name, the code and the system's own text.
+// The framework's failures are the program's one error type, and a failed system call becomes
+// one at its call site through the shared checks.
 #pragma once
 
-#include <windows.h>
-
-#include <stdexcept>
-#include <string>
+#include "base/Error.h"
+#include "base/win32/SystemError.h"
 
 namespace ui {
 
-// what() is GBK text, like every error text of the program, so the default error report can
-// show any error the same way.
-class Error : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// "<what> failed (<code>): <system text>"
-[[noreturn]] void ThrowSystemError(const char* what, DWORD code);
-
-// Reads GetLastError() at once, so call it directly after the failing call.
-inline void ThrowLastErrorIf(bool failed, const char* what) {
-    if (failed) {
-        ThrowSystemError(what, ::GetLastError());
-    }
-}
-
-inline void ThrowIfFailed(HRESULT result, const char* what) {
-    if (FAILED(result)) {
-        ThrowSystemError(what, static_cast<DWORD>(result));
-    }
-}
+using base::Error;
+using base::win32::ThrowIfFailed;
+using base::win32::ThrowLastErrorIf;
 
 }  // namespace ui

@@ -302,11 +302,11 @@ void WebBrowser::TearDown() noexcept {
 
 void WebBrowser::Navigate(std::wstring_view url) {
     if (url.size() > UINT_MAX) {
-        ThrowSystemError("Navigate", static_cast<DWORD>(E_INVALIDARG));
+        ThrowIfFailed(E_INVALIDARG, "Navigate");
     }
     Bstr address(SysAllocStringLen(url.data(), static_cast<UINT>(url.size())));
     if (!address) {
-        ThrowSystemError("Navigate", static_cast<DWORD>(E_OUTOFMEMORY));
+        ThrowIfFailed(E_OUTOFMEMORY, "Navigate");
     }
     VARIANT flags{}, targetFrame{}, postData{}, headers{};
     ThrowIfFailed(browser_->Navigate(address.get(), &flags, &targetFrame, &postData, &headers),

@@ -1,11 +1,11 @@
 #include "base/win32/WideText.h"
 
+#include "base/Error.h"
 #include "base/Gbk.h"
 
 #include <windows.h>
 
 #include <climits>
-#include <stdexcept>
 
 namespace base::win32 {
 
@@ -15,7 +15,7 @@ constexpr UINT kGbk = 936;
 
 int CheckedLength(std::size_t size) {
     if (size > static_cast<std::size_t>(INT_MAX)) {
-        throw std::length_error("text too long to convert");
+        throw Error("Text too long to convert");
     }
     return static_cast<int>(size);
 }

@@ -1,9 +1,9 @@
 // Files, the temporary path and the executable's path. GBK paths become UTF-16 here and only
 // the W functions are called, so Chinese names work on every system locale.
+#include "base/win32/SystemError.h"
 #include "base/win32/UniqueHandle.h"
 #include "base/win32/WideText.h"
 #include "platform/Platform.h"
-#include "platform/win32/Win32Error.h"
 
 #include <windows.h>
 
@@ -14,9 +14,10 @@
 
 namespace platform {
 
+using base::win32::ThrowLastErrorIf;
+using base::win32::ThrowSystemError;
 using base::win32::UniqueFileHandle;
 using base::win32::Widen;
-using win32::RaiseLastErrorIf;
 
 namespace {
 
@@ -48,7 +49,7 @@ HANDLE AsHandle(std::intptr_t handle) {
 
 InputFile::InputFile(const std::string& path)
     : handle_(reinterpret_cast<std::intptr_t>(OpenForReading(path))), path_(&path) {
-    RaiseLastErrorIf(handle_ == kNotOpen, [&] { return CannotOpen(path); });
+    ThrowLastErrorIf(handle_ == kNotOpen, [&] { return CannotOpen(path); });
 }
 
 InputFile InputFile::OpenExisting(const std::string& path) {
@@ -75,7 +76,7 @@ void InputFile::Close() noexcept {
 }
 
 void InputFile::RaiseOpenError() const {
-    win32::RaiseSystemError(CannotOpen(*path_), openError_);
+    ThrowSystemError(CannotOpen(*path_), openError_);
 }
 
 std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
@@ -100,14 +101,14 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
         if (code == ERROR_HANDLE_EOF) {
             return 0;
         }
-        win32::RaiseSystemError(CannotOpen(*path_), code);
+        ThrowSystemError(CannotOpen(*path_), code);
     }
     return read;
 }
 
 std::uint64_t InputFile::Size() {
     LARGE_INTEGER size{};
-    RaiseLastErrorIf(!::GetFileSizeEx(AsHandle(handle_), &size),
+    ThrowLastErrorIf(!::GetFileSizeEx(AsHandle(handle_), &size),
                      [&] { return CannotOpen(*path_); });
     return static_cast<std::uint64_t>(size.QuadPart);
 }
@@ -115,13 +116,13 @@ std::uint64_t InputFile::Size() {
 void WriteWholeFile(const std::string& path, std::span<const char> bytes) {
     UniqueFileHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    RaiseLastErrorIf(!file, [&] { return CannotCreate(path); });
+    ThrowLastErrorIf(!file, [&] { return CannotCreate(path); });
 
     std::size_t done = 0;
     while (done < bytes.size()) {
         const auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, kMaxChunk));
         DWORD written = 0;
-        RaiseLastErrorIf(!::WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr),
+        ThrowLastErrorIf(!::WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr),
                          [&] { return CannotCreate(path); });
         done += written;
     }
@@ -159,7 +160,7 @@ std::string StorePath(const std::wstring& path, const char* folderKind) {
     for (;;) {
         const DWORD length =
             ::GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-        RaiseLastErrorIf(length == 0, refuse);
+        ThrowLastErrorIf(length == 0, refuse);
         if (length < buffer.size()) {
             // Where the volume keeps no short names the long path comes back unchanged.
             if (std::optional<std::string> gbk =
@@ -178,7 +179,7 @@ std::string TempPath() {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;) {
         const DWORD length = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
-        RaiseLastErrorIf(length == 0, [] { return std::string("Cannot get the temporary path"); });
+        ThrowLastErrorIf(length == 0, [] { return std::string("Cannot get the temporary path"); });
         // A buffer that is too small leaves it untouched and gives the size needed instead.
         if (length < buffer.size()) {
             return StorePath(std::wstring(buffer.data(), length), "The temporary directory");
@@ -192,7 +193,7 @@ std::string ExecutablePath() {
     for (;;) {
         const DWORD length =
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        RaiseLastErrorIf(length == 0,
+        ThrowLastErrorIf(length == 0,
                          [] { return std::string("Cannot get the path of the program"); });
         // A truncated path fills the whole buffer.
         if (length < buffer.size()) {

@@ -24,9 +24,9 @@
 #include "tests/message_store/SystemPaths.h"
 
 #ifdef _WIN32
+#include "base/win32/SystemError.h"
 #include "base/win32/UniqueHandle.h"
 #include "base/win32/WideText.h"
-#include "platform/win32/Win32Error.h"
 #endif
 
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "base/win32/SystemError.h"
 #include "base/win32/UniqueHandle.h"
 #include "base/win32/WideText.h"
-#include "platform/win32/Win32Error.h"
 #include "tests/platform/BoxDismisser.h"
 
 #include <windows.h>
@@ -233,7 +233,7 @@ TEST_F(PlatformFiles, MissingFileCannotBeOpened) {
     EXPECT_THAT(message, StartsWith("Cannot open file \"" + path + "\". "));
 #ifdef _WIN32
     EXPECT_EQ(message, "Cannot open file \"" + path + "\". " +
-                           platform::win32::SystemReason(ERROR_FILE_NOT_FOUND));
+                           base::win32::SystemReason(ERROR_FILE_NOT_FOUND));
 #endif
 }
 
@@ -243,7 +243,7 @@ TEST_F(PlatformFiles, FileInMissingFolderCannotBeCreated) {
     EXPECT_THAT(message, StartsWith("Cannot create file \"" + path + "\". "));
 #ifdef _WIN32
     EXPECT_EQ(message, "Cannot create file \"" + path + "\". " +
-                           platform::win32::SystemReason(ERROR_PATH_NOT_FOUND));
+                           base::win32::SystemReason(ERROR_PATH_NOT_FOUND));
 #endif
 }
 
@@ -350,7 +350,7 @@ TEST_F(PlatformFiles, FileHeldOpenForWritingCannotBeRead) {
         OpenOther(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
 
     EXPECT_EQ(ReadError(path), "Cannot open file \"" + path + "\". " +
-                                   platform::win32::SystemReason(ERROR_SHARING_VIOLATION));
+                                   base::win32::SystemReason(ERROR_SHARING_VIOLATION));
 }
 
 // Opening a file that exists but is held without sharing fails quietly; the error comes when
@@ -369,9 +369,10 @@ TEST_F(PlatformFiles, ExistingFileHeldOpenForWritingFailsToOpenWithItsReason) {
         file.RaiseOpenError();
     } catch (const platform::Error& e) {
         error = e.what();
+        EXPECT_EQ(e.SystemCode(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
     }
     EXPECT_EQ(error, "Cannot open file \"" + path + "\". " +
-                         platform::win32::SystemReason(ERROR_SHARING_VIOLATION));
+                         base::win32::SystemReason(ERROR_SHARING_VIOLATION));
 }
 
 TEST_F(PlatformFiles, FileOpenForReadingElsewhereCanBeRead) {
@@ -411,25 +412,11 @@ TEST(Platform, TempPathLongerThanMaxPath) {
     ::SetEnvironmentVariableW(L"TMP", savedLength > 0 ? saved : nullptr);
     if (RunningUnderWine()) {
         EXPECT_EQ(outcome, "Cannot get the temporary path. " +
-                               platform::win32::SystemReason(ERROR_FILENAME_EXCED_RANGE));
+                               base::win32::SystemReason(ERROR_FILENAME_EXCED_RANGE));
     } else {
         EXPECT_EQ(outcome, longPath);
     }
 }
-
-class PlatformSystemReason : public ::testing::TestWithParam<DWORD> {};
-
-TEST_P(PlatformSystemReason, IsOneSentenceWithoutLineEnd) {
-    const std::string reason = platform::win32::SystemReason(GetParam());
-    ASSERT_FALSE(reason.empty());
-    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
-    EXPECT_NE(reason.back(), ' ');
-}
-
-INSTANTIATE_TEST_SUITE_P(Codes, PlatformSystemReason,
-                         ::testing::Values(ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
-                                           ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
-                                           ERROR_NO_ASSOCIATION, 0xDEADu));
 
 // The shell's own error dialogs would wait for a click: the tests ask it to show none.
 constexpr std::uint32_t kNoUi = SEE_MASK_FLAG_NO_UI;
