@@ -1,6 +1,9 @@
 #include "ui/Control.h"
 
+#include "ui/Error.h"
+
 #include <algorithm>
+#include <string>
 
 namespace ui {
 
@@ -105,6 +108,12 @@ Bounds Control::GetBounds() const {
 void Control::SetFocus() {
     if (window_ != nullptr) {
         ::SetFocus(window_);
+    }
+}
+
+void Control::RequireWindow(std::source_location caller) const {
+    if (window_ == nullptr) {
+        throw Error(std::string(caller.function_name()) + ": the window does not exist yet");
     }
 }
 

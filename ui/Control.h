@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <source_location>
 #include <vector>
 
 namespace ui {
@@ -88,6 +89,9 @@ class Control {
 
     // The part of the client area that aligned children share (a bevel stays clear).
     virtual RECT AlignmentRect() const;
+
+    // Throws ui::Error, naming the calling function, when the window does not exist yet.
+    void RequireWindow(std::source_location caller = std::source_location::current()) const;
 
   private:
     void LayOutChild(Control& child, RECT& remaining);

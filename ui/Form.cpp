@@ -35,9 +35,7 @@ void Form::Create() {
 }
 
 void Form::Show(int showCommand) {
-    if (!IsCreated()) {
-        throw Error("Form::Show: the form has no window");
-    }
+    RequireWindow();
     if (!shown_) {
         shown_ = true;
         if (onShow) {

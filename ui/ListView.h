@@ -81,13 +81,7 @@ class ListView : public NativeControl {
     // The item's bounds in client coordinates.
     RECT ItemRect(int item) const;
 
-    // A click with the left button, raised once the click has changed the selection.
-    std::function<void()> onClick;
-
     bool OnNotify(NMHDR& header, LRESULT& result) override;
-
-  protected:
-    void OnDeferredClick() override;
 
   private:
     LPARAM ItemKey(int item) const;

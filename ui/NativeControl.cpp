@@ -6,7 +6,6 @@
 #include <commctrl.h>
 
 #include <exception>
-#include <string>
 
 namespace ui {
 
@@ -67,7 +66,7 @@ LRESULT CALLBACK NativeControl::SubclassProc(HWND window, UINT message, WPARAM w
     }
     try {
         if (message == kDeferredClick) {
-            self->OnDeferredClick();
+            self->RaiseClick();
             return 0;
         }
         return self->HandleMessage(message, wParam, lParam);
@@ -85,13 +84,30 @@ LRESULT NativeControl::DefaultHandling(UINT message, WPARAM wParam, LPARAM lPara
     return ::DefSubclassProc(Handle(), message, wParam, lParam);
 }
 
-void NativeControl::PostDeferredClick() {
-    ThrowLastErrorIf(!::PostMessageW(Handle(), kDeferredClick, 0, 0), "PostMessage");
+bool NativeControl::OnNotify(NMHDR& header, LRESULT&) {
+    if (header.code == NM_CLICK && onClick) {
+        ThrowLastErrorIf(!::PostMessageW(Handle(), kDeferredClick, 0, 0), "PostMessage");
+    }
+    return false;
 }
 
-void NativeControl::RequireWindow(const char* operation) const {
-    if (!IsCreated()) {
-        throw Error(std::string(operation) + ": the control has no window");
+void NativeControl::RaiseClick() {
+    if (onClick) {
+        onClick();
+    }
+}
+
+std::wstring NativeControl::ReadText(
+    const std::function<std::size_t(std::span<wchar_t> buffer)>& read) {
+    std::wstring text(256, L'\0');
+    for (;;) {
+        const std::size_t length = read(text);
+        // A text that filled the whole buffer may have been cut short.
+        if (length + 1 < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(text.size() * 2);
     }
 }
 

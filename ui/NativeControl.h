@@ -5,11 +5,22 @@
 
 #include "ui/Control.h"
 
+#include <functional>
+#include <span>
+#include <string>
+
 namespace ui {
 
 class NativeControl : public Control {
   public:
     ~NativeControl() override;
+
+    // A click with the left button, raised once the control has acted on it: native controls
+    // report a click (NM_CLICK) before they move their selection, and a click handler must see
+    // the selection that the click made, so the click is raised later, from the message loop.
+    std::function<void()> onClick;
+
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
 
   protected:
     NativeControl() = default;
@@ -21,15 +32,13 @@ class NativeControl : public Control {
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Raises onClick later, from the message loop: native controls report a click before they
-    // have moved the selection, and a click handler must see the selection the click made.
-    void PostDeferredClick();
-    virtual void OnDeferredClick() {}
-
-    // Throws ui::Error when the control has no window yet.
-    void RequireWindow(const char* operation) const;
+    // Reads a text of unknown length: read fills the buffer it is given and returns the length
+    // of the text in it. The buffer grows until the text fits whole.
+    static std::wstring ReadText(const std::function<std::size_t(std::span<wchar_t> buffer)>& read);
 
   private:
+    void RaiseClick();
+
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR data);
 };

@@ -1,12 +1,18 @@
 #include "ui/Control.h"
 
 #include "UiTestSupport.h"
+#include "ui/Error.h"
+#include "ui/ListView.h"
 #include "ui/Panel.h"
+#include "ui/ToolBar.h"
+#include "ui/TreeView.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,6 +149,28 @@ TEST_F(ControlTest, ChildObjectGoneGivesItsSpaceBack) {
     }
     EXPECT_EQ(form.Children().size(), 1u);
     EXPECT_EQ(stays.GetBounds(), (Bounds{0, 0, 200, 100}));
+}
+
+// A control or form used before its window exists says which of its methods was called.
+TEST(ControlWindow, UseBeforeCreateIsAnErrorThatNamesTheMethod) {
+    const ui::TreeView tree;
+    const ui::ListView list;
+    ui::ToolBar bar;
+    ui::Form form;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"NodeCount", [&] { static_cast<void>(tree.NodeCount()); }},
+        {"SubItemText", [&] { static_cast<void>(list.SubItemText(0, 1)); }},
+        {"SetIndent", [&] { bar.SetIndent(5); }},
+        {"Show", [&] { form.Show(); }},
+    };
+    for (const auto& [method, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << method << " raised nothing";
+        } catch (const ui::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(method), std::string::npos) << error.what();
+        }
+    }
 }
 
 }  // namespace

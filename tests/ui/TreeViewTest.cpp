@@ -89,6 +89,22 @@ TEST_F(TreeViewTest, DataStaysWithItsNodeOnly) {
     EXPECT_EQ(item.lParam, 7);
 }
 
+class TreeViewTextTest : public TreeViewTest, public ::testing::WithParamInterface<size_t> {};
+
+// Lengths on both sides of the sizes that the reading buffer passes through as it grows.
+TEST_P(TreeViewTextTest, IsReadWholeWhateverItsLength) {
+    std::wstring text(GetParam(), L'\0');
+    for (size_t at = 0; at < text.size(); ++at) {
+        text[at] = static_cast<wchar_t>(L'a' + at % 26);
+    }
+    const ui::TreeNode node = tree_.AddNode(text, Find(L"A"), 0, 0);
+
+    EXPECT_EQ(tree_.Text(node), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeView, TreeViewTextTest,
+                         ::testing::Values(0, 254, 255, 256, 1023, 1024, 1025, 5000));
+
 TEST_F(TreeViewTest, ClickHandlerSeesTheNodeTheClickSelected) {
     tree_.ExpandAll();
     form_.Show();
