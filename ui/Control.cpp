@@ -80,9 +80,13 @@ void Control::SetBounds(const Bounds& bounds) {
     if (align_ != Align::None && parent_ != nullptr) {
         parent_->Realign();
     } else {
-        ::SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceWindow(bounds);
     }
+}
+
+void Control::PlaceWindow(const Bounds& bounds) {
+    ::SetWindowPos(window_, nullptr, bounds.left, bounds.top, std::max(0, bounds.width),
+                   std::max(0, bounds.height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Control::SetPosition(int left, int top) {
@@ -167,8 +171,7 @@ void Control::LayOutChild(Control& child, RECT& remaining) {
             return;
     }
     child.bounds_ = placed;
-    ::SetWindowPos(child.window_, nullptr, placed.left, placed.top, std::max(0, placed.width),
-                   std::max(0, placed.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    child.PlaceWindow(placed);
 }
 
 void Control::ApplyFont(HFONT font) {
@@ -179,6 +182,10 @@ void Control::ApplyFont(HFONT font) {
     for (Control* child : children_) {
         child->ApplyFont(font);
     }
+}
+
+bool Control::PreTranslateMessage(MSG&) {
+    return false;
 }
 
 bool Control::HandleAccessKey(wchar_t key) {

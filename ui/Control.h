@@ -64,9 +64,10 @@ class Control {
     // Lays out the aligned children in the client area.
     void Realign();
 
-    // An Alt+key press from the application's message loop, offered to every control of the
-    // window that has the focus. True when a control took it (the key is then dropped).
-    virtual bool HandleAccessKey(wchar_t key);
+    // A message that the application's loop has taken from the queue, offered before it is
+    // translated and dispatched: first to the control it is for, then to each of its parents.
+    // True when the control took it; it then goes no further.
+    virtual bool PreTranslateMessage(MSG& message);
 
     // A notification (WM_NOTIFY) or command (WM_COMMAND) that this control raised, reflected
     // back to it by its parent. True when handled; result is the message's result then.
@@ -75,6 +76,10 @@ class Control {
 
   protected:
     Control() = default;
+
+    // An Alt+key press, offered by the form to every control on it. True when a control took
+    // it (the key is then dropped).
+    virtual bool HandleAccessKey(wchar_t key);
 
     // Binds a window just created to this object: the child joins its parent's children in
     // creation order, takes its bounds and the parent's font, and the parent lays out again.
@@ -86,6 +91,9 @@ class Control {
 
     // Sends the font to the window and to every child that exists.
     void ApplyFont(HFONT font);
+
+    // Moves the window to bounds; SetBounds and the alignment of the parent both come here.
+    virtual void PlaceWindow(const Bounds& bounds);
 
     // The part of the client area that aligned children share (a bevel stays clear).
     virtual RECT AlignmentRect() const;

@@ -4,6 +4,7 @@
 #include "ui/Error.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <vector>
 
 namespace ui {
@@ -158,6 +159,21 @@ bool Form::SelectNextControl(bool forward) {
     }
     ::SetFocus(stops[static_cast<size_t>(next)]);
     return true;
+}
+
+bool Form::PreTranslateMessage(MSG& message) {
+    const auto held = [](int key) { return (::GetKeyState(key) & 0x8000) != 0; };
+    switch (message.message) {
+        case WM_SYSCHAR:
+            // Alt+letter, once translated.
+            return HandleAccessKey(
+                static_cast<wchar_t>(std::towupper(static_cast<wint_t>(message.wParam))));
+        case WM_KEYDOWN:
+            return message.wParam == VK_TAB && !held(VK_CONTROL) && !held(VK_MENU) &&
+                   SelectNextControl(!held(VK_SHIFT));
+        default:
+            return false;
+    }
 }
 
 void Form::SetFont(const FontDescription& font) {

@@ -34,26 +34,45 @@ NativeControl::~NativeControl() {
     }
 }
 
-void NativeControl::CreateNative(const wchar_t* className, DWORD style, DWORD exStyle,
-                                 Control& parent) {
+void NativeControl::RequireCreatable(const Control& parent) const {
     if (IsCreated()) {
         throw Error("The control exists already");
     }
     if (!parent.IsCreated()) {
         throw Error("The parent of a control must exist first");
     }
+}
+
+void NativeControl::CreateNative(const wchar_t* className, DWORD style, DWORD exStyle,
+                                 Control& parent) {
+    RequireCreatable(parent);
     InitialiseCommonControls();
     const Bounds bounds = GetBounds();
     HWND window = ::CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_VISIBLE | style,
                                     bounds.left, bounds.top, bounds.width, bounds.height,
                                     parent.Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ThrowLastErrorIf(window == nullptr, "CreateWindowEx");
+    try {
+        AttachNative(window, parent);
+    } catch (...) {
+        ::DestroyWindow(window);
+        throw;
+    }
+}
+
+void NativeControl::AttachNative(HWND window, Control& parent) {
     if (!::SetWindowSubclass(window, SubclassProc, kSubclassId,
                              reinterpret_cast<DWORD_PTR>(this))) {
-        ::DestroyWindow(window);
         throw Error("SetWindowSubclass failed");
     }
     Attach(window, &parent);
+}
+
+void NativeControl::DetachNative() noexcept {
+    if (HWND window = Handle()) {
+        ::RemoveWindowSubclass(window, SubclassProc, kSubclassId);
+        Detach();
+    }
 }
 
 LRESULT CALLBACK NativeControl::SubclassProc(HWND window, UINT message, WPARAM wParam,

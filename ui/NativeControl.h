@@ -1,6 +1,6 @@
-// A system control (tree view, list view, tool bar) wrapped by the framework. The control is
-// subclassed, so that messages it posts to itself and messages of its own come to the
-// object's HandleMessage; exceptions that escape there are reported like those of a Window.
+// A system control (tree view, list view, tool bar, web browser) wrapped by the framework. The
+// control is subclassed, so that messages it posts to itself and messages of its own come to
+// the object's HandleMessage; exceptions that escape there are reported like those of a Window.
 #pragma once
 
 #include "ui/Control.h"
@@ -25,8 +25,14 @@ class NativeControl : public Control {
   protected:
     NativeControl() = default;
 
+    // Throws ui::Error when the control exists already or parent does not exist yet.
+    void RequireCreatable(const Control& parent) const;
     // Creates a child window of the system class, visible, as the next child of parent.
     void CreateNative(const wchar_t* className, DWORD style, DWORD exStyle, Control& parent);
+    // Wraps a child window of parent that a system control has made itself.
+    void AttachNative(HWND window, Control& parent);
+    // Lets go of the window without destroying it, for a control that destroys its own.
+    void DetachNative() noexcept;
 
     // Every message of the control; the default passes it on to the control itself.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -63,10 +63,10 @@ class ToolBar : public NativeControl {
     // The button's bounds in client coordinates.
     RECT ButtonRect(int index) const;
 
-    bool HandleAccessKey(wchar_t key) override;
     bool OnCommand(WORD id, WORD code) override;
 
   protected:
+    bool HandleAccessKey(wchar_t key) override;
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:

@@ -62,17 +62,7 @@ struct Row {
 // written into "history" beside the program, and the page set lands in a folder of the test's.
 class ViewHistoryMessages : public ViewHistoryFolderTest {
   protected:
-    void SetUp() override {
-        ViewHistoryFolderTest::SetUp();
-        // The shell helper's boxes take the program's route, as the program sets it up.
-        platform::SetMessageBoxFunction(
-            [this](const std::string& text, const std::string& caption, unsigned flags) {
-                return application_.ShowMessageBox(Widen(text), Widen(caption), flags);
-            });
-    }
-
     void TearDown() override {
-        platform::SetMessageBoxFunction(nullptr);
         // Read-only files would keep the scratch folder from going.
         for (const auto& entry : fs::directory_iterator(scratch_.path() / "app" / "history")) {
             ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);

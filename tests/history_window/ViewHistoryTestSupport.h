@@ -110,11 +110,6 @@ inline bool TakeQuitMessage() {
 class ViewHistoryTest : public ::testing::Test {
   protected:
     ViewHistoryTest() {
-        application_.SetMessageBoxFunction(
-            [this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
-                boxes_.push_back({text, caption, flags});
-                return boxAnswer_;
-            });
         application_.SetTitle(Widen(kApplicationTitle));
         form_ = &application_.CreateForm<Tfrm_ViewHistory>();
     }
@@ -141,7 +136,7 @@ class ViewHistoryTest : public ::testing::Test {
                 {"lv_History", form_->lv_History.Handle()},
                 {"ToolBar1", form_->ToolBar1.Handle()},
                 {"pnl_Bottom", form_->pnl_Bottom.Handle()},
-                {"wb_Info", form_->wb_Info->Handle()}};
+                {"wb_Info", form_->wb_Info.Handle()}};
     }
 
     // Nodes' data in depth-first order.
@@ -158,10 +153,17 @@ class ViewHistoryTest : public ::testing::Test {
 
     ui::OleInitialization ole_;
     ui::Application application_;
-    Tfrm_ViewHistory* form_ = nullptr;
     std::vector<Box> boxes_;
     // The button that every box is answered with.
     int boxAnswer_ = IDOK;
+    // Every box of the program, the store's included, is caught here.
+    const ui::MessageBoxOverride boxOverride_{
+        application_,
+        [this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+            boxes_.push_back({text, caption, flags});
+            return boxAnswer_;
+        }};
+    Tfrm_ViewHistory* form_ = nullptr;
 };
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
@@ -251,9 +253,9 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
         document.vt = VT_DISPATCH;
         VARIANT arguments[] = {urlReference, document};
         DISPPARAMS parameters{arguments, nullptr, 2, 0};
-        EXPECT_EQ(form_->wb_Info->EventSink()->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL,
-                                                      LOCALE_USER_DEFAULT, DISPATCH_METHOD,
-                                                      &parameters, nullptr, nullptr, nullptr),
+        EXPECT_EQ(form_->wb_Info.EventSink()->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL,
+                                                     LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                     &parameters, nullptr, nullptr, nullptr),
                   S_OK);
         ::VariantClear(&url);
     }

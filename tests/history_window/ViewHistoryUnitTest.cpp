@@ -375,8 +375,8 @@ class FailingViewHistory : public Tfrm_ViewHistory {
 TEST(ViewHistoryStartUp, ErrorIsShownInTheErrorBoxAndGivesExitCodeOne) {
     ui::Application application;
     std::vector<Box> boxes;
-    application.SetMessageBoxFunction(
-        [&](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+    const ui::MessageBoxOverride boxOverride(
+        application, [&](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
             boxes.push_back({text, caption, flags});
             return IDOK;
         });

@@ -1,6 +1,7 @@
 #include "ui/ToolBar.h"
 
 #include "UiTestSupport.h"
+#include "ui/ApplicationEvents.h"
 #include "ui/ListView.h"
 #include "ui/TreeView.h"
 
@@ -101,7 +102,8 @@ TEST_P(ToolBarAlt, AltLetterPressesItsButtonWithTheFocusInTheList) {
     ASSERT_EQ(::GetFocus(), list_.Handle());
     // A message the test posts after the keys marks the point where they have all been handled.
     bool keysDone = false;
-    application_.onMessage = [&](MSG& message, bool&) {
+    ui::ApplicationEvents events;
+    events.onMessage = [&](MSG& message, bool&) {
         keysDone = keysDone || message.message == WM_APP + 9;
     };
 

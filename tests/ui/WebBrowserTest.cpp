@@ -86,7 +86,9 @@ class WebBrowser : public testing::Test {
 
     ui::WebBrowser& Browser() {
         if (!browser_) {
-            browser_.emplace(panel_.Handle(), 112, 15, 258, 123);
+            browser_.emplace();
+            browser_->SetBounds({112, 15, 258, 123});
+            browser_->Create(panel_);
         }
         return *browser_;
     }
@@ -128,9 +130,9 @@ void PrintTo(const MoveCase& to, std::ostream* out) {
 
 class WebBrowserMove : public WebBrowser, public testing::WithParamInterface<MoveCase> {};
 
-TEST_P(WebBrowserMove, KeepsTheSize) {
+TEST_P(WebBrowserMove, MovesTheControlsOwnWindow) {
     const MoveCase& to = GetParam();
-    Browser().Move(to.left, to.top);
+    Browser().SetBounds({to.left, to.top, 258, 123});
     EXPECT_EQ(Browser().Left(), to.left);
     EXPECT_EQ(Browser().Top(), to.top);
     EXPECT_EQ(Browser().Width(), 258);
@@ -146,8 +148,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebBrowserMove,
                              return info.param.name;
                          });
 
+// Aligned, the control is laid out with its parent as any other control is.
+TEST_F(WebBrowser, AlignedControlFollowsItsParentsLayout) {
+    Browser().SetAlign(ui::Align::Client);
+    ExpectRect(BoundsInParent(Browser().Handle()), 1, 1, 502, 146);
+
+    panel_.SetBounds({0, 0, 300, 100});
+    EXPECT_EQ(Browser().GetBounds(), (ui::Bounds{1, 1, 298, 98}));
+    ExpectRect(BoundsInParent(Browser().Handle()), 1, 1, 299, 99);
+}
+
 TEST_F(WebBrowser, SetBoundsResizesTheControl) {
-    Browser().SetBounds(10, 20, 300, 200);
+    Browser().SetBounds({10, 20, 300, 200});
     EXPECT_EQ(Browser().Width(), 300);
     EXPECT_EQ(Browser().Height(), 200);
     ExpectRect(BoundsInParent(Browser().Handle()), 10, 20, 310, 220);
@@ -230,7 +242,7 @@ TEST_F(WebBrowser, NavigateSendsTheControlToEachPageGiven) {
     for (const std::wstring& page : {first, second}) {
         std::ofstream(page.c_str()) << "<html><body>page</body></html>";
     }
-    NavigationRecorder recorder(Browser().Control());
+    NavigationRecorder recorder(Browser().Object());
 
     EXPECT_NO_THROW(Browser().Navigate(first));
     EXPECT_NO_THROW(Browser().Stop());
@@ -296,8 +308,8 @@ TEST_F(WebBrowser, DocumentCompleteWithoutHandlerDoesNothing) {
 TEST_F(WebBrowser, HandlerErrorGoesToTheApplicationsReportNotIntoTheControl) {
     std::wstring shown;
     int boxes = 0;
-    application_.SetMessageBoxFunction(
-        [&](HWND, const std::wstring& text, const std::wstring&, UINT flags) {
+    const ui::MessageBoxOverride boxOverride(
+        application_, [&](HWND, const std::wstring& text, const std::wstring&, UINT flags) {
             ++boxes;
             shown = text;
             EXPECT_EQ(flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
@@ -316,8 +328,8 @@ ui::ComPtr<IDispatch> AmbientProperties(ui::WebBrowser& browser) {
     ui::ComPtr<IOleObject> control;
     ui::ComPtr<IOleClientSite> site;
     ui::ComPtr<IDispatch> ambient;
-    if (browser.Control() == nullptr ||
-        FAILED(browser.Control()->QueryInterface(IID_PPV_ARGS(control.Put()))) ||
+    if (browser.Object() == nullptr ||
+        FAILED(browser.Object()->QueryInterface(IID_PPV_ARGS(control.Put()))) ||
         FAILED(control->GetClientSite(site.Put())) || !site || FAILED(site.As(ambient))) {
         ambient.Reset();
     }
