@@ -11,6 +11,7 @@
 #include "ui/Application.h"
 #include "ui/Dpi.h"
 #include "ui/Error.h"
+#include "ui/Font.h"
 #include "ui/Handle.h"
 #include "ui/WaitCursor.h"
 
@@ -288,8 +289,8 @@ Tfrm_ViewHistory::ColumnFit Tfrm_ViewHistory::StartColumnFit() const {
     // Nothing else can change the widths while a listing holds the thread, so they are read
     // once, as are the two characters' widths. The list draws with the form's font, which it
     // inherited.
-    return {lv_History.TextWidth(kAsciiSample, lv_History.Font()),
-            lv_History.TextWidth(kChineseSample, lv_History.Font()), lv_History.ColumnWidth(0),
+    return {ui::TextWidth(lv_History.Font(), kAsciiSample),
+            ui::TextWidth(lv_History.Font(), kChineseSample), lv_History.ColumnWidth(0),
             lv_History.ColumnWidth(1)};
 }
 

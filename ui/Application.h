@@ -53,7 +53,6 @@ class Application {
     // The application's name, the caption of its error boxes. There is no hidden application
     // window: the task bar shows the main form's own button with the form's caption.
     void SetTitle(std::wstring title);
-    const std::wstring& Title() const noexcept { return title_; }
     // The icon resource "MAINICON" of the executable, or null when there is none. Every form
     // shows it.
     HICON Icon() const noexcept { return icon_.Get(); }

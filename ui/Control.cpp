@@ -89,13 +89,6 @@ void Control::PlaceWindow(const Bounds& bounds) {
                    std::max(0, bounds.height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Control::SetPosition(int left, int top) {
-    Bounds moved = GetBounds();
-    moved.left = left;
-    moved.top = top;
-    SetBounds(moved);
-}
-
 Bounds Control::GetBounds() const {
     if (window_ == nullptr) {
         return bounds_;

@@ -36,20 +36,17 @@ class Control {
 
     HWND Handle() const noexcept { return window_; }
     bool IsCreated() const noexcept { return window_ != nullptr; }
-    Control* Parent() const noexcept { return parent_; }
     const std::vector<Control*>& Children() const noexcept { return children_; }
 
     // The object behind a window that the framework made, or null for any other window.
     static Control* FromHandle(HWND window) noexcept;
 
-    Align GetAlign() const noexcept { return align_; }
     // Lays out the parent again when the control already exists.
     void SetAlign(Align align);
 
     // Bounds may be set before the window exists; they are applied when it is created. For an
     // aligned control they give the extent that the alignment keeps (height or width).
     void SetBounds(const Bounds& bounds);
-    void SetPosition(int left, int top);
     Bounds GetBounds() const;
     int Left() const { return GetBounds().left; }
     int Top() const { return GetBounds().top; }

@@ -13,7 +13,6 @@ void Form::CreateParams(WindowParams& params) {
     SetClassName(params, L"UiForm");
     params.caption = caption_;
     params.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    params.background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     if (const Application* application = Application::Current()) {
         params.icon = application->Icon();
         params.smallIcon = application->SmallIcon();
@@ -24,7 +23,7 @@ void Form::Create() {
     WindowParams params;
     CreateParams(params);
     CreateFromParams(params, nullptr);
-    if (clientSize_.cx > 0 || outerSize_.cx > 0) {
+    if (clientSize_.cx > 0) {
         ApplyClientSize();
     }
     CreateControls();
@@ -80,7 +79,6 @@ std::wstring Form::Caption() const {
 
 void Form::SetClientSize(int width, int height) {
     clientSize_ = {width, height};
-    outerSize_ = {};
     if (IsCreated()) {
         ApplyClientSize();
     }
@@ -95,23 +93,11 @@ SIZE Form::ClientSize() const {
     return {client.right, client.bottom};
 }
 
-void Form::SetOuterSize(int width, int height) {
-    outerSize_ = {width, height};
-    clientSize_ = {};
-    if (IsCreated()) {
-        ApplyClientSize();
-    }
-}
-
 void Form::ApplyClientSize() {
-    SIZE outer = outerSize_;
-    if (clientSize_.cx > 0) {
-        RECT frame{0, 0, clientSize_.cx, clientSize_.cy};
-        ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)),
-                             FALSE, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
-        outer = {frame.right - frame.left, frame.bottom - frame.top};
-    }
-    ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy,
+    RECT frame{0, 0, clientSize_.cx, clientSize_.cy};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)),
+                         FALSE, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+    ::SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

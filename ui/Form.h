@@ -36,8 +36,6 @@ class Form : public Window {
     // Size of the client area in pixels; the window's frame is added to it.
     void SetClientSize(int width, int height);
     SIZE ClientSize() const;
-    // Size of the whole window, frame included.
-    void SetOuterSize(int width, int height);
 
     // The font of the form, inherited by every control, also those created later.
     void SetFont(const FontDescription& font);
@@ -76,7 +74,6 @@ class Form : public Window {
 
     std::wstring caption_;
     SIZE clientSize_{};
-    SIZE outerSize_{};
     UniqueFont ownFont_;
     bool created_ = false;
     bool shown_ = false;

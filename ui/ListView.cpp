@@ -1,7 +1,6 @@
 #include "ui/ListView.h"
 
 #include "ui/Error.h"
-#include "ui/Handle.h"
 
 #include <commctrl.h>
 
@@ -180,11 +179,6 @@ std::optional<int> ListView::FirstSelected() const {
     return item >= 0 ? std::optional<int>(item) : std::nullopt;
 }
 
-void ListView::RemoveSelected() {
-    RequireWindow();
-    RemoveItems([this](int item) { return IsSelected(item); });
-}
-
 void ListView::RemoveItems(const std::function<bool(int item)>& remove) {
     RequireWindow();
     UpdateScope update(*this);
@@ -214,17 +208,6 @@ void ListView::Sort(const ListCompare& compare) {
     if (!sorted) {
         throw Error("Sorting the list failed");
     }
-}
-
-int ListView::TextWidth(std::wstring_view text, HFONT font) const {
-    RequireWindow();
-    WindowDC surface(Handle());
-    SelectedObject selected(surface.Get(), font);
-    SIZE size{};
-    ThrowLastErrorIf(
-        !::GetTextExtentPoint32W(surface.Get(), text.data(), static_cast<int>(text.size()), &size),
-        "GetTextExtentPoint32");
-    return size.cx;
 }
 
 RECT ListView::ItemRect(int item) const {

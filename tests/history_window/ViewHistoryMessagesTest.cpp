@@ -149,8 +149,8 @@ TEST_F(ViewHistoryMessages, LeafClickListsItsCategoryNewestFirstAndWidensTheColu
     // font; they only grow.
     const ui::UniqueFont font =
         ui::CreateFontFrom({L"\u5B8B\u4F53", GB2312_CHARSET, ui::Scale(12)});
-    const int a = form_->lv_History.TextWidth(L"A", font.Get());
-    const int c = form_->lv_History.TextWidth(L"\u675C", font.Get());
+    const int a = ui::TextWidth(font.Get(), L"A");
+    const int c = ui::TextWidth(font.Get(), L"\u675C");
     ASSERT_GT(a, 0);
     EXPECT_EQ(form_->lv_History.ColumnWidth(0), std::max(ui::Scale(100), 23 * a + 3 * c));
     EXPECT_EQ(form_->lv_History.ColumnWidth(1), std::max(ui::Scale(50), 24 * c));

@@ -2,14 +2,12 @@
 
 #include "UiTestSupport.h"
 #include "ui/Error.h"
-#include "ui/Font.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <any>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -62,36 +60,6 @@ class ListViewFixture {
   private:
     std::unique_ptr<ui::testing::HostForm> form_;
 };
-
-struct RemoveCase {
-    std::string name;
-    std::set<int> selected;
-    std::vector<std::wstring> remaining;
-};
-
-class ListViewRemoveSelected : public ::testing::TestWithParam<RemoveCase> {};
-
-TEST_P(ListViewRemoveSelected, RemovesExactlyTheSelectedItemsWithTheirData) {
-    ListViewFixture fixture({L"a", L"b", L"c", L"d", L"e"});
-    for (int item : GetParam().selected) {
-        fixture.list.SetSelected(item, true);
-    }
-
-    fixture.list.RemoveSelected();
-
-    EXPECT_EQ(fixture.Captions(), GetParam().remaining);
-    fixture.ExpectDataFollowsCaptions();
-    EXPECT_FALSE(fixture.list.FirstSelected().has_value());
-}
-
-INSTANTIATE_TEST_SUITE_P(ListView, ListViewRemoveSelected,
-                         ::testing::Values(RemoveCase{"None", {}, {L"a", L"b", L"c", L"d", L"e"}},
-                                           RemoveCase{"First", {0}, {L"b", L"c", L"d", L"e"}},
-                                           RemoveCase{"Last", {4}, {L"a", L"b", L"c", L"d"}},
-                                           RemoveCase{"Neighbours", {1, 2}, {L"a", L"d", L"e"}},
-                                           RemoveCase{"Scattered", {0, 2, 4}, {L"b", L"d"}},
-                                           RemoveCase{"All", {0, 1, 2, 3, 4}, {}}),
-                         [](const auto& info) { return info.param.name; });
 
 // Notes the flag of every WM_SETREDRAW that reaches a list.
 LRESULT CALLBACK RecordRedraw(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -207,19 +175,6 @@ TEST(ListView, ColumnsKeepTheirWidths) {
     EXPECT_EQ(fixture.list.ColumnWidth(1), 50);
     fixture.list.SetColumnWidth(0, 174);
     EXPECT_EQ(fixture.list.ColumnWidth(0), 174);
-}
-
-TEST(ListView, TextWidthMeasuresInTheGivenFont) {
-    ListViewFixture fixture({});
-    const ui::UniqueFont small = ui::CreateFontFrom({L"SimSun", GB2312_CHARSET, 12});
-    const ui::UniqueFont large = ui::CreateFontFrom({L"SimSun", GB2312_CHARSET, 24});
-
-    const int narrow = fixture.list.TextWidth(L"AAAA", small.Get());
-    const int wide = fixture.list.TextWidth(L"AAAA", large.Get());
-
-    EXPECT_GT(narrow, 0);
-    EXPECT_GT(wide, narrow);
-    EXPECT_EQ(fixture.list.TextWidth(L"", small.Get()), 0);
 }
 
 TEST(ListView, UnknownIndexIsAnError) {
