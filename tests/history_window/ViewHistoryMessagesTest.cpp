@@ -26,7 +26,7 @@
 namespace {
 
 using namespace program_texts;
-using namespace view_history_test;
+using namespace krv::test;
 namespace fs = std::filesystem;
 
 // 新病毒, 旧病毒 and 病毒预警：十个汉字的标题 (24 bytes)
@@ -60,7 +60,7 @@ struct Row {
 
 // The real form with a program folder and a temporary directory of its own: messages are
 // written into "history" beside the program, and the page set lands in a folder of the test's.
-class ViewHistoryMessages : public ViewHistoryFolderTest {
+class ViewHistoryMessagesTest : public ViewHistoryFolderTest {
   protected:
     void TearDown() override {
         // Read-only files would keep the scratch folder from going.
@@ -112,7 +112,7 @@ class ViewHistoryMessages : public ViewHistoryFolderTest {
     }
 };
 
-TEST_F(ViewHistoryMessages, LeafClickListsItsCategoryNewestFirstAndWidensTheColumns) {
+TEST_F(ViewHistoryMessagesTest, LeafClickListsItsCategoryNewestFirstAndWidensTheColumns) {
     Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {}});
     Write({"4=xyz20050701120000.msg", "http://b", kLongTitle, {}});
     Write({"4=x.msg", "http://c", "", {}});
@@ -162,7 +162,7 @@ TEST_F(ViewHistoryMessages, LeafClickListsItsCategoryNewestFirstAndWidensTheColu
     EXPECT_EQ(form_->lv_History.ColumnWidth(1), titleWidth);
 }
 
-TEST_F(ViewHistoryMessages, GroupNodeLeavesTheListAsItWas) {
+TEST_F(ViewHistoryMessagesTest, GroupNodeLeavesTheListAsItWas) {
     Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {}});
     ASSERT_TRUE(ClickCategory(4));
     form_->lv_History.SetSelected(0, true);
@@ -175,7 +175,7 @@ TEST_F(ViewHistoryMessages, GroupNodeLeavesTheListAsItWas) {
     }
 }
 
-TEST_F(ViewHistoryMessages, ClickOnTheSelectedLeafListsItAfresh) {
+TEST_F(ViewHistoryMessagesTest, ClickOnTheSelectedLeafListsItAfresh) {
     Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {}});
     Write({"4=xyz20050701120000.msg", "http://b", kNewTitle, {}});
     ASSERT_TRUE(ClickCategory(4));
@@ -193,7 +193,7 @@ TEST_F(ViewHistoryMessages, ClickOnTheSelectedLeafListsItAfresh) {
                       }));
 }
 
-TEST_F(ViewHistoryMessages, PreviewWritesThePageSetAndShowsTheLink) {
+TEST_F(ViewHistoryMessagesTest, PreviewWritesThePageSetAndShowsTheLink) {
     const std::string page =
         Write({"4=xyz20050601120000.msg", "http://news.example.com/7", kOldTitle, {"one", "two"}});
     Write({"4=xyz20050701120000.msg", "http://other", kNewTitle, {}});
@@ -214,7 +214,7 @@ TEST_F(ViewHistoryMessages, PreviewWritesThePageSetAndShowsTheLink) {
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://news.example.com/7");
 }
 
-TEST_F(ViewHistoryMessages, SeveralSelectedPreviewTheFirstInListOrder) {
+TEST_F(ViewHistoryMessagesTest, SeveralSelectedPreviewTheFirstInListOrder) {
     Write({"4=xyz20050601120000.msg", "http://june", kOldTitle, {}});
     Write({"4=xyz20050701120000.msg", "http://july", kNewTitle, {}});
     Write({"4=xyz20050801120000.msg", "http://august", kNewTitle, {}});
@@ -228,7 +228,7 @@ TEST_F(ViewHistoryMessages, SeveralSelectedPreviewTheFirstInListOrder) {
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://july");
 }
 
-TEST_F(ViewHistoryMessages, ListingLeavesThePreviewItsLinkAndItsPageSetAlone) {
+TEST_F(ViewHistoryMessagesTest, ListingLeavesThePreviewItsLinkAndItsPageSetAlone) {
     Write({"4=xyz20050601120000.msg", "http://previewed", kOldTitle, {"p"}});
     Write({"3=xyz20050601120000.msg", "http://listed", kNewTitle, {}});
     ASSERT_TRUE(ClickCategory(4));
@@ -245,7 +245,7 @@ TEST_F(ViewHistoryMessages, ListingLeavesThePreviewItsLinkAndItsPageSetAlone) {
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://previewed");
 }
 
-TEST_F(ViewHistoryMessages, DocumentCompleteDeletesThePageSetAndKeepsThePictureList) {
+TEST_F(ViewHistoryMessagesTest, DocumentCompleteDeletesThePageSetAndKeepsThePictureList) {
     Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {"one", "two", "three"}});
     ASSERT_TRUE(ClickCategory(4));
     ASSERT_TRUE(ClickRow(0));
@@ -277,10 +277,10 @@ void PrintTo(const ViewCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryView : public ViewHistoryMessages,
-                        public ::testing::WithParamInterface<ViewCase> {};
+class ViewHistoryViewTest : public ViewHistoryMessagesTest,
+                            public ::testing::WithParamInterface<ViewCase> {};
 
-TEST_P(ViewHistoryView, OpensThePreviewedLinkOrNothing) {
+TEST_P(ViewHistoryViewTest, OpensThePreviewedLinkOrNothing) {
     const std::string missing = StoreTempPath("missing.htm");
     const std::string unassociated = StoreTempPath("note.krvunassociated");
     platform::WriteWholeFile(unassociated, std::span<const char>("x", 1));
@@ -322,7 +322,7 @@ TEST_P(ViewHistoryView, OpensThePreviewedLinkOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ViewHistory, ViewHistoryView,
+    ViewHistory, ViewHistoryViewTest,
     ::testing::Values(ViewCase{"NoSelectionDoesNothing", ViewSetUp::NoSelection, {}},
                       ViewCase{
                           "NothingPreviewedDoesNothing", ViewSetUp::SelectedBeforeAnyPreview, {}},
@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {kFileNotFound}}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ViewHistoryMessages, ViewOfAnUnassociatedFileSaysSo) {
+TEST_F(ViewHistoryMessagesTest, ViewOfAnUnassociatedFileSaysSo) {
     const std::string unassociated = StoreTempPath("note.krvunassociated");
     platform::WriteWholeFile(unassociated, std::span<const char>("x", 1));
     Write({"3=xyz20050601120000.msg", unassociated, kNewTitle, {}});
@@ -375,10 +375,10 @@ void PrintTo(const DeleteCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryDelete : public ViewHistoryMessages,
-                          public ::testing::WithParamInterface<DeleteCase> {};
+class ViewHistoryDeleteTest : public ViewHistoryMessagesTest,
+                              public ::testing::WithParamInterface<DeleteCase> {};
 
-TEST_P(ViewHistoryDelete, DeletesTheFilesOfTheItemsAndKeepsWhatCouldNotBeDeleted) {
+TEST_P(ViewHistoryDeleteTest, DeletesTheFilesOfTheItemsAndKeepsWhatCouldNotBeDeleted) {
     const DeleteCase& c = GetParam();
     for (const Message& message : kListed) {
         Write(message);
@@ -433,7 +433,7 @@ TEST_P(ViewHistoryDelete, DeletesTheFilesOfTheItemsAndKeepsWhatCouldNotBeDeleted
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ViewHistory, ViewHistoryDelete,
+    ViewHistory, ViewHistoryDeleteTest,
     ::testing::Values(
         DeleteCase{"SelectedWithNothingSelected",
                    false,
@@ -476,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kConfirmDeleteAll, kSomeNotDeleted}}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ViewHistoryMessages, DeleteAllOnAnEmptyListAsksAndDeletesNothing) {
+TEST_F(ViewHistoryMessagesTest, DeleteAllOnAnEmptyListAsksAndDeletesNothing) {
     Write({"3=xyz20050601120000.msg", "http://other", kNewTitle, {}});
     ASSERT_TRUE(ClickCategory(4));
     ASSERT_EQ(form_->lv_History.ItemCount(), 0);
@@ -502,10 +502,10 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryRefusedMessage : public ViewHistoryMessages,
-                                  public ::testing::WithParamInterface<RefusalCase> {};
+class ViewHistoryRefusedMessageTest : public ViewHistoryMessagesTest,
+                                      public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(ViewHistoryRefusedMessage, IsListedWithoutTitleAndItsPreviewShowsTheError) {
+TEST_P(ViewHistoryRefusedMessageTest, IsListedWithoutTitleAndItsPreviewShowsTheError) {
     Write({"5=xyz20050601120000.msg", "http://jun", kOldTitle, {}});
     Write({"5=xyz20050801120000.msg", "http://aug", kNewTitle, {}});
     const std::string refused = "5=xyz20050701120000.msg";
@@ -545,7 +545,7 @@ TEST_P(ViewHistoryRefusedMessage, IsListedWithoutTitleAndItsPreviewShowsTheError
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ViewHistory, ViewHistoryRefusedMessage,
+    ViewHistory, ViewHistoryRefusedMessageTest,
     ::testing::Values(RefusalCase{"Damaged", Refusal::Damaged, "Stream read error"},
                       RefusalCase{"HeldOpen", Refusal::HeldOpen, "Cannot open file \""}),
     [](const auto& info) { return info.param.name; });

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-namespace view_history_test {
+namespace krv::test {
 
 using platform::win32::Narrow;
 using platform::win32::Widen;
@@ -123,7 +123,7 @@ class ViewHistoryTest : public ::testing::Test {
 
     void ShowForm() {
         form_->Show();
-        ui::testing::BringToFront(form_->Handle());
+        krv::test::BringToFront(form_->Handle());
         application_.ProcessMessages();
     }
 
@@ -218,7 +218,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
             original();
         };
         click();
-        const bool arrived = ui::testing::ProcessUntil(application_, [&] { return handled; });
+        const bool arrived = krv::test::ProcessUntil(application_, [&] { return handled; });
         handler = original;
         return arrived ? ::testing::AssertionSuccess()
                        : ::testing::AssertionFailure() << "the click did not reach the form";
@@ -227,7 +227,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
     ::testing::AssertionResult ClickNode(ui::TreeNode node) {
         ui::TreeView& tree = form_->tv_History;
         return AwaitClick(tree.onClick, [&] {
-            ui::testing::ClickAt(tree.Handle(), ui::testing::Centre(tree.NodeRect(node)));
+            krv::test::ClickAt(tree.Handle(), krv::test::Centre(tree.NodeRect(node)));
         });
     }
 
@@ -236,8 +236,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
     ::testing::AssertionResult ClickRow(int row, bool withControl = false) {
         ui::ListView& list = form_->lv_History;
         return AwaitClick(list.onClick, [&] {
-            ui::testing::ClickAt(list.Handle(), ui::testing::Centre(list.ItemRect(row)),
-                                 withControl);
+            krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(row)), withControl);
         });
     }
 
@@ -263,4 +262,4 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
     krv::test::ScratchTempDir scratch_;
 };
 
-}  // namespace view_history_test
+}  // namespace krv::test

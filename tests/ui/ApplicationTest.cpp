@@ -54,7 +54,7 @@ class Recording : public Base {
     }
 };
 
-using RecordingForm = Recording<ui::testing::HostForm>;
+using RecordingForm = Recording<krv::test::HostForm>;
 using RecordingPanel = Recording<ui::Panel>;
 
 class ApplicationTest : public ::testing::Test {
@@ -167,7 +167,7 @@ TEST_P(ApplicationChainTest, OffersTheMessageToItsWindowThenEachParentUntilOneTa
     const ChainCase& c = GetParam();
     RecordingPanel outer;
     RecordingPanel inner;
-    RecordingForm form([&](ui::testing::HostForm& host) {
+    RecordingForm form([&](krv::test::HostForm& host) {
         outer.Create(host);
         inner.Create(outer);
     });
@@ -223,10 +223,10 @@ std::string ThrowSiteName(const ::testing::TestParamInfo<ThrowSite>& info) {
     return "Unknown";
 }
 
-class ApplicationErrors : public ApplicationTest,
-                          public ::testing::WithParamInterface<ThrowSite> {};
+class ApplicationErrorsTest : public ApplicationTest,
+                              public ::testing::WithParamInterface<ThrowSite> {};
 
-TEST_P(ApplicationErrors, ErrorIsShownInABoxAndTheLoopGoesOn) {
+TEST_P(ApplicationErrorsTest, ErrorIsShownInABoxAndTheLoopGoesOn) {
     const ThrowSite site = GetParam();
     ui::ApplicationEvents events;
     if (site == ThrowSite::MessageHook) {
@@ -270,7 +270,7 @@ TEST_P(ApplicationErrors, ErrorIsShownInABoxAndTheLoopGoesOn) {
     EXPECT_EQ(received.back(), kSecond);
 }
 
-INSTANTIATE_TEST_SUITE_P(Application, ApplicationErrors,
+INSTANTIATE_TEST_SUITE_P(Application, ApplicationErrorsTest,
                          ::testing::Values(ThrowSite::WindowProcedure, ThrowSite::MessageHook,
                                            ThrowSite::ControlClick),
                          ThrowSiteName);
@@ -290,10 +290,10 @@ std::string StartUpFailureName(const ::testing::TestParamInfo<StartUpFailure>& i
     return "Unknown";
 }
 
-class ApplicationStartUp : public ApplicationTest,
-                           public ::testing::WithParamInterface<StartUpFailure> {};
+class ApplicationStartUpTest : public ApplicationTest,
+                               public ::testing::WithParamInterface<StartUpFailure> {};
 
-TEST_P(ApplicationStartUp, ErrorIsShownAndGivesExitCodeOne) {
+TEST_P(ApplicationStartUpTest, ErrorIsShownAndGivesExitCodeOne) {
     const StartUpFailure failure = GetParam();
     bool destroyed = false;
     const int exitCode = application_.Execute([&](ui::Application& application) {
@@ -336,7 +336,7 @@ TEST_P(ApplicationStartUp, ErrorIsShownAndGivesExitCodeOne) {
     EXPECT_FALSE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
-INSTANTIATE_TEST_SUITE_P(Application, ApplicationStartUp,
+INSTANTIATE_TEST_SUITE_P(Application, ApplicationStartUpTest,
                          ::testing::Values(StartUpFailure::BeforeTheForm,
                                            StartUpFailure::InOnCreate, StartUpFailure::NoMainForm),
                          StartUpFailureName);
@@ -347,7 +347,7 @@ TEST_F(ApplicationTest, NormalRunDestroysTheFormAndEndsWithZero) {
     ui::Panel panel;
     const int exitCode = application_.Execute([&](ui::Application& application) {
         auto& form = application.CreateForm<RecordingForm>(
-            [&](ui::testing::HostForm& host) { panel.Create(host); });
+            [&](krv::test::HostForm& host) { panel.Create(host); });
         form.onDestroy = [&] {
             destroyed = true;
             controlsStillThere = panel.IsCreated();
@@ -367,13 +367,13 @@ struct ShowCase {
     int expected;
 };
 
-class ApplicationShowState : public ::testing::TestWithParam<ShowCase> {};
+class ApplicationShowStateTest : public ::testing::TestWithParam<ShowCase> {};
 
-TEST_P(ApplicationShowState, HonoursMaximisedAndMinimisedWithoutActivationOnly) {
+TEST_P(ApplicationShowStateTest, HonoursMaximisedAndMinimisedWithoutActivationOnly) {
     EXPECT_EQ(ui::MainFormShowCommand(GetParam().requested), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Application, ApplicationShowState,
+INSTANTIATE_TEST_SUITE_P(Application, ApplicationShowStateTest,
                          ::testing::Values(ShowCase{SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED},
                                            ShowCase{SW_SHOWMINNOACTIVE, SW_SHOWMINNOACTIVE},
                                            ShowCase{SW_SHOWNORMAL, SW_SHOWNORMAL},

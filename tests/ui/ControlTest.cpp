@@ -32,15 +32,15 @@ struct LayoutCase {
     std::vector<Bounds> expected;
 };
 
-class ControlLayout : public ::testing::TestWithParam<LayoutCase> {
+class ControlLayoutTest : public ::testing::TestWithParam<LayoutCase> {
   protected:
     ui::Application application_;
 };
 
-TEST_P(ControlLayout, PlacesAlignedChildrenInCreationOrder) {
+TEST_P(ControlLayoutTest, PlacesAlignedChildrenInCreationOrder) {
     const LayoutCase& c = GetParam();
     std::vector<std::unique_ptr<ui::Panel>> panels;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         for (const ChildLayout& child : c.children) {
             auto& panel = *panels.emplace_back(std::make_unique<ui::Panel>());
             panel.SetAlign(child.align);
@@ -57,7 +57,7 @@ TEST_P(ControlLayout, PlacesAlignedChildrenInCreationOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Control, ControlLayout,
+    Control, ControlLayoutTest,
     ::testing::Values(
         // A status line first, then a tree on the left and the rest for the right-hand side.
         LayoutCase{
@@ -98,7 +98,7 @@ class ControlTest : public ::testing::Test {
 TEST_F(ControlTest, LowBevelKeepsAlignedChildrenInsideIt) {
     ui::Panel outer;
     ui::Panel inner;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         outer.SetAlign(Align::Client);
         outer.SetBevel(ui::Bevel::Lowered);
         outer.Create(host);
@@ -115,7 +115,7 @@ TEST_F(ControlTest, ResizeLaysOutNestedPanelsBeforeOnResize) {
     ui::Panel right;
     ui::Panel bottom;
     Bounds seenInResize{};
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         right.SetAlign(Align::Client);
         right.Create(host);
         bottom.SetAlign(Align::Bottom);
@@ -133,7 +133,7 @@ TEST_F(ControlTest, ResizeLaysOutNestedPanelsBeforeOnResize) {
 
 TEST_F(ControlTest, ChildObjectGoneGivesItsSpaceBack) {
     ui::Panel stays;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         stays.SetAlign(Align::Client);
         stays.Create(host);
     });

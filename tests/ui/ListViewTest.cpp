@@ -18,7 +18,7 @@ namespace {
 class ListViewFixture {
   public:
     explicit ListViewFixture(const std::vector<std::wstring>& captions) {
-        form_ = std::make_unique<ui::testing::HostForm>([this](ui::testing::HostForm& host) {
+        form_ = std::make_unique<krv::test::HostForm>([this](krv::test::HostForm& host) {
             list.SetAlign(ui::Align::Client);
             list.Create(host);
         });
@@ -32,7 +32,7 @@ class ListViewFixture {
             list.SetSubItemText(item, 1, L"title " + caption);
         }
         form_->Show();
-        ui::testing::BringToFront(form_->Handle());
+        krv::test::BringToFront(form_->Handle());
     }
 
     std::vector<std::wstring> Captions() const {
@@ -58,7 +58,7 @@ class ListViewFixture {
     ui::ListView list;
 
   private:
-    std::unique_ptr<ui::testing::HostForm> form_;
+    std::unique_ptr<krv::test::HostForm> form_;
 };
 
 // Notes the flag of every WM_SETREDRAW that reaches a list.
@@ -191,9 +191,9 @@ struct ClickCase {
     int expectedFirst;
 };
 
-class ListViewClick : public ::testing::TestWithParam<ClickCase> {};
+class ListViewClickTest : public ::testing::TestWithParam<ClickCase> {};
 
-TEST_P(ListViewClick, HandlerSeesTheSelectionTheClickMade) {
+TEST_P(ListViewClickTest, HandlerSeesTheSelectionTheClickMade) {
     const ClickCase& c = GetParam();
     ListViewFixture fixture({L"a", L"b", L"c", L"d"});
     if (c.preselected >= 0) {
@@ -202,14 +202,14 @@ TEST_P(ListViewClick, HandlerSeesTheSelectionTheClickMade) {
     std::vector<std::optional<int>> seen;
     fixture.list.onClick = [&] { seen.push_back(fixture.list.FirstSelected()); };
 
-    ui::testing::ClickAt(fixture.list.Handle(),
-                         ui::testing::Centre(fixture.list.ItemRect(c.clicked)), c.withControl);
-    ASSERT_TRUE(ui::testing::ProcessUntil(fixture.application, [&] { return !seen.empty(); }));
+    krv::test::ClickAt(fixture.list.Handle(), krv::test::Centre(fixture.list.ItemRect(c.clicked)),
+                       c.withControl);
+    ASSERT_TRUE(krv::test::ProcessUntil(fixture.application, [&] { return !seen.empty(); }));
 
     EXPECT_EQ(seen, (std::vector<std::optional<int>>{c.expectedFirst}));
 }
 
-INSTANTIATE_TEST_SUITE_P(ListView, ListViewClick,
+INSTANTIATE_TEST_SUITE_P(ListView, ListViewClickTest,
                          ::testing::Values(ClickCase{"OnNothingSelected", -1, 2, false, 2},
                                            ClickCase{"MovesTheSelection", 0, 3, false, 3},
                                            ClickCase{"WithControlAddsToIt", 3, 1, true, 1},

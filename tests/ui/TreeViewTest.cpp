@@ -14,7 +14,7 @@ namespace {
 class TreeViewTest : public ::testing::Test {
   protected:
     TreeViewTest()
-        : images_(16, 16), form_([this](ui::testing::HostForm& host) {
+        : images_(16, 16), form_([this](krv::test::HostForm& host) {
               tree_.SetAlign(ui::Align::Client);
               tree_.Create(host);
           }) {
@@ -44,7 +44,7 @@ class TreeViewTest : public ::testing::Test {
     ui::Application application_;
     ui::ImageList images_;
     ui::TreeView tree_;
-    ui::testing::HostForm form_;
+    krv::test::HostForm form_;
 };
 
 TEST_F(TreeViewTest, NodesAreNumberedDepthFirstWhateverIsExpanded) {
@@ -108,13 +108,13 @@ INSTANTIATE_TEST_SUITE_P(TreeView, TreeViewTextTest,
 TEST_F(TreeViewTest, ClickHandlerSeesTheNodeTheClickSelected) {
     tree_.ExpandAll();
     form_.Show();
-    ui::testing::BringToFront(form_.Handle());
+    krv::test::BringToFront(form_.Handle());
     tree_.Select(Find(L"a1"));
     std::vector<std::wstring> seen;
     tree_.onClick = [&] { seen.push_back(tree_.Text(tree_.Selected())); };
 
-    ui::testing::ClickAt(tree_.Handle(), ui::testing::Centre(tree_.NodeRect(Find(L"b1"))));
-    ASSERT_TRUE(ui::testing::ProcessUntil(application_, [&] { return !seen.empty(); }));
+    krv::test::ClickAt(tree_.Handle(), krv::test::Centre(tree_.NodeRect(Find(L"b1"))));
+    ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return !seen.empty(); }));
 
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"b1"}));
 }
