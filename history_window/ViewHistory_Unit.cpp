@@ -11,6 +11,7 @@
 #include "ui/Application.h"
 #include "ui/Dpi.h"
 #include "ui/Error.h"
+#include "ui/Font.h"
 #include "ui/Handle.h"
 #include "ui/WaitCursor.h"
 
@@ -93,8 +94,9 @@ void Place(ui::Control& control, ui::Align align, const ui::Bounds& bounds) {
     control.SetBounds(Scaled(bounds));
 }
 
-// The program's modal message box, owned by the main window; texts are GBK.
-int ShowBox(const char* text, const char* caption, UINT flags) {
+// Every modal message box of the program, the store's included: the application's, owned by
+// the main window. Texts are GBK.
+int ShowBox(const std::string& text, const std::string& caption, unsigned flags) {
     return ui::Application::Current()->ShowMessageBox(Widen(text), Widen(caption), flags);
 }
 
@@ -105,7 +107,8 @@ int ByteLength(std::string_view gbk) {
 }  // namespace
 
 Tfrm_ViewHistory::Tfrm_ViewHistory()
-    : ImageList_TreeView(Scale(kTreeImageSize), Scale(kTreeImageSize)) {
+    : ImageList_TreeView(Scale(kTreeImageSize), Scale(kTreeImageSize)),
+      storeMessageBoxes_(ShowBox) {
     SetCaption(Widen(kApplicationTitle));
     SetClientSize(Scale(kClientWidth), Scale(kClientHeight));
     SetFont({Widen(kFontFace), GB2312_CHARSET, Scale(kFontHeight)});
@@ -117,6 +120,8 @@ Tfrm_ViewHistory::Tfrm_ViewHistory()
         ApplicationEvents1Message(message, handled);
     };
 }
+
+Tfrm_ViewHistory::~Tfrm_ViewHistory() = default;
 
 void Tfrm_ViewHistory::CreateParams(ui::WindowParams& params) {
     ui::Form::CreateParams(params);
@@ -148,10 +153,9 @@ void Tfrm_ViewHistory::CreateControls() {
     pnl_Bottom.SetBevel(ui::Bevel::Lowered);
     pnl_Bottom.SetColor(ui::PanelColor::White);
     pnl_Bottom.Create(pnl_Client);
-    const ui::Bounds browser = Scaled(kBrowserBounds);
-    wb_Info = std::make_unique<PreviewBrowser>(pnl_Bottom.Handle(), browser.left, browser.top,
-                                               browser.width, browser.height);
-    wb_Info->onDocumentComplete = [this] { wb_InfoDocumentComplete(); };
+    Place(wb_Info, ui::Align::None, kBrowserBounds);
+    wb_Info.Create(pnl_Bottom);
+    wb_Info.onDocumentComplete = [this] { wb_InfoDocumentComplete(); };
 
     Place(ToolBar1, ui::Align::Bottom, kToolBarBounds);
     ToolBar1.Create(pnl_Client);
@@ -199,8 +203,8 @@ void Tfrm_ViewHistory::FormShow() {
     // Only the inner part of the browser shows; the window owns the region once it is set.
     const int clip = Scale(kBrowserClip);
     ui::UniqueRegion region(
-        CreateRectRgn(clip, clip, wb_Info->Width() - clip, wb_Info->Height() - clip));
-    if (region && SetWindowRgn(wb_Info->Handle(), region.Get(), TRUE) != 0) {
+        CreateRectRgn(clip, clip, wb_Info.Width() - clip, wb_Info.Height() - clip));
+    if (region && SetWindowRgn(wb_Info.Handle(), region.Get(), TRUE) != 0) {
         static_cast<void>(region.Release());
     }
     tv_History.ExpandAll();
@@ -208,9 +212,12 @@ void Tfrm_ViewHistory::FormShow() {
 }
 
 void Tfrm_ViewHistory::FormResize() {
-    // Integer division truncates toward zero, also when the panel is narrower than the browser.
-    wb_Info->Move((pnl_Bottom.Width() - wb_Info->Width()) / 2,
-                  (pnl_Bottom.Height() - wb_Info->Height()) / 2);
+    // The browser keeps its size. Integer division truncates toward zero, also when the panel
+    // is narrower than the browser.
+    const int width = wb_Info.Width();
+    const int height = wb_Info.Height();
+    wb_Info.SetBounds(
+        {(pnl_Bottom.Width() - width) / 2, (pnl_Bottom.Height() - height) / 2, width, height});
 }
 
 void Tfrm_ViewHistory::FormDestroy() {
@@ -282,8 +289,8 @@ Tfrm_ViewHistory::ColumnFit Tfrm_ViewHistory::StartColumnFit() const {
     // Nothing else can change the widths while a listing holds the thread, so they are read
     // once, as are the two characters' widths. The list draws with the form's font, which it
     // inherited.
-    return {lv_History.TextWidth(kAsciiSample, lv_History.Font()),
-            lv_History.TextWidth(kChineseSample, lv_History.Font()), lv_History.ColumnWidth(0),
+    return {ui::TextWidth(lv_History.Font(), kAsciiSample),
+            ui::TextWidth(lv_History.Font(), kChineseSample), lv_History.ColumnWidth(0),
             lv_History.ColumnWidth(1)};
 }
 
@@ -321,10 +328,10 @@ void Tfrm_ViewHistory::lv_HistoryClick() {
         return;
     }
     // The page set is about to be replaced: the browser must not go on reading the old one.
-    wb_Info->Stop();
+    wb_Info.Stop();
     std::string unusedTitle;
     krv::LoadMessage(krv::MessagePath(krv::HistoryDir(AppDir), ItemAt(*first).fileName),
-                     PictureFiles.get(), CurrentLink, wb_Info.get(), false, unusedTitle);
+                     PictureFiles.get(), CurrentLink, &wb_Info, false, unusedTitle);
     pnl_Status.SetText(Widen(kLinkLabel + CurrentLink));
 }
 

@@ -2,8 +2,10 @@
 // and the preview panel on the right, the status line along the bottom.
 #pragma once
 
-#include "history_window/ApplicationEvents.h"
 #include "history_window/PreviewBrowser.h"
+#include "platform/Platform.h"
+#include "ui/ApplicationEvents.h"
+#include "ui/Form.h"
 #include "ui/ImageList.h"
 #include "ui/ListView.h"
 #include "ui/Panel.h"
@@ -40,15 +42,16 @@ struct HistoryItem {
 class Tfrm_ViewHistory : public ui::Form {
   public:
     Tfrm_ViewHistory();
+    ~Tfrm_ViewHistory() override;
 
     ui::Panel pnl_Status;
     ui::TreeView tv_History;
     ui::Panel pnl_Client;
     ui::ListView lv_History;
     ui::Panel pnl_Bottom;
-    std::unique_ptr<PreviewBrowser> wb_Info;
+    PreviewBrowser wb_Info;
     ui::ImageList ImageList_TreeView;
-    ApplicationEvents ApplicationEvents1;
+    ui::ApplicationEvents ApplicationEvents1;
     ui::ToolBar ToolBar1;
     ui::ToolButton* tb_View = nullptr;
     ui::ToolButton* tb_DelInfo = nullptr;
@@ -97,4 +100,7 @@ class Tfrm_ViewHistory : public ui::Form {
     // Deletes the message files of the items asked for. An item whose file is gone leaves the
     // list; one whose file is still there stays, selected, and a box then says so.
     void DeleteMessages(bool selectedOnly);
+
+    // The store's message boxes are the program's, as the window's own are.
+    platform::MessageBoxRoute storeMessageBoxes_;
 };

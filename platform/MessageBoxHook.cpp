@@ -1,4 +1,4 @@
-// One route for every message box of the store: the program's handler when one is set,
+// One route for every message box of the store: the route in force when there is one,
 // otherwise the backend's system box.
 #include <utility>
 
@@ -22,8 +22,11 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     return detail::SystemMessageBox(text, caption, flags);
 }
 
-void SetMessageBoxFunction(MessageBoxFunction function) {
-    Handler() = std::move(function);
+MessageBoxRoute::MessageBoxRoute(MessageBoxFunction function)
+    : previous_(std::exchange(Handler(), std::move(function))) {}
+
+MessageBoxRoute::~MessageBoxRoute() {
+    Handler() = std::move(previous_);
 }
 
 }  // namespace platform

@@ -126,11 +126,22 @@ std::uint32_t ExecuteShellRequest(const ShellRequest& request);
 using MessageBoxFunction =
     std::function<int(const std::string& text, const std::string& caption, unsigned flags)>;
 
+// Shows the box through the route in force; without one the backend shows the system's own box
+// (POSIX: writes it to standard error and answers OK).
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
-// The program routes every message box through its application object; without a handler the
-// backend shows the system's own box (POSIX: writes it to standard error and answers OK).
-void SetMessageBoxFunction(MessageBoxFunction function);
+// Sends every message box of the store through function for as long as it lives, then through
+// the route before it again. The program routes them through its application object once.
+class MessageBoxRoute {
+  public:
+    explicit MessageBoxRoute(MessageBoxFunction function);
+    MessageBoxRoute(const MessageBoxRoute&) = delete;
+    MessageBoxRoute& operator=(const MessageBoxRoute&) = delete;
+    ~MessageBoxRoute();
+
+  private:
+    MessageBoxFunction previous_;
+};
 
 // Text conversions for tools that talk UTF-8. A byte sequence that is not valid GBK becomes
 // U+FFFD; a character that GBK cannot hold becomes "?".

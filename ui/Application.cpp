@@ -1,12 +1,11 @@
 #include "ui/Application.h"
 
+#include "ui/ApplicationEvents.h"
 #include "ui/Error.h"
 
 #include "base/win32/WideText.h"
 
 #include <ole2.h>
-
-#include <cwctype>
 
 namespace ui {
 
@@ -25,6 +24,12 @@ HICON LoadApplicationIcon(int sizeMetric) {
 void DiscardQuit() noexcept {
     MSG quit{};
     ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+// The parent of a child window; null for a top-level one, whose owner is no parent.
+HWND ParentOf(HWND window) noexcept {
+    HWND parent = ::GetAncestor(window, GA_PARENT);
+    return parent != ::GetDesktopWindow() ? parent : nullptr;
 }
 
 void ShowInSystemBox(const char* text) noexcept {
@@ -162,7 +167,7 @@ void Application::ProcessMessages() {
 
 void Application::ProcessMessage(MSG& message) {
     try {
-        if (PreprocessMessage(message)) {
+        if (!PreTranslateMessage(message)) {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
@@ -171,34 +176,22 @@ void Application::ProcessMessage(MSG& message) {
     }
 }
 
-bool Application::PreprocessMessage(MSG& message) {
+bool Application::PreTranslateMessage(MSG& message) {
     bool handled = false;
-    if (onMessage) {
-        onMessage(message, handled);
+    // By index: a hook may come or go while the hooks run.
+    for (std::size_t at = 0; at < events_.size(); ++at) {
+        events_[at]->RaiseMessage(message, handled);
     }
     if (handled) {
-        return false;
+        return true;
     }
-    if (translator_ && translator_(message)) {
-        return false;
-    }
-    // Alt+letter arrives as WM_SYSCHAR once translated; the window's tool bars look for the
-    // button that carries the letter, wherever the focus is in that window.
-    if (message.message == WM_SYSCHAR) {
-        Control* window = Control::FromHandle(::GetAncestor(message.hwnd, GA_ROOT));
-        if (window != nullptr && window->HandleAccessKey(static_cast<wchar_t>(
-                                     std::towupper(static_cast<wint_t>(message.wParam))))) {
-            return false;
+    for (HWND window = message.hwnd; window != nullptr; window = ParentOf(window)) {
+        if (Control* control = Control::FromHandle(window);
+            control != nullptr && control->PreTranslateMessage(message)) {
+            return true;
         }
     }
-    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
-        (::GetKeyState(VK_CONTROL) & 0x8000) == 0 && (::GetKeyState(VK_MENU) & 0x8000) == 0) {
-        auto* form = dynamic_cast<Form*>(Control::FromHandle(::GetAncestor(message.hwnd, GA_ROOT)));
-        if (form != nullptr && form->SelectNextControl((::GetKeyState(VK_SHIFT) & 0x8000) == 0)) {
-            return false;
-        }
-    }
-    return true;
+    return false;
 }
 
 int Application::ShowMessageBox(const std::wstring& text, const std::wstring& caption, UINT flags) {
@@ -209,10 +202,6 @@ int Application::ShowMessageBox(const std::wstring& text, const std::wstring& ca
     return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
 }
 
-void Application::SetMessageBoxFunction(MessageBoxFunction function) {
-    messageBox_ = std::move(function);
-}
-
 void Application::ShowError(const std::exception& error) noexcept {
     try {
         ShowMessageBox(base::win32::Widen(error.what()), title_, MB_OK | MB_ICONERROR);
@@ -220,6 +209,14 @@ void Application::ShowError(const std::exception& error) noexcept {
         // The box itself failed: the system's own box still tells the user.
         ShowInSystemBox(error.what());
     }
+}
+
+MessageBoxOverride::MessageBoxOverride(Application& application, MessageBoxFunction function)
+    : application_(application),
+      previous_(std::exchange(application.messageBox_, std::move(function))) {}
+
+MessageBoxOverride::~MessageBoxOverride() {
+    application_.messageBox_ = std::move(previous_);
 }
 
 void ReportException(std::exception_ptr error) noexcept {

@@ -1,5 +1,5 @@
 // The application object: OLE on the user-interface thread, the title, the main form, the
-// message loop with its hook, and the default error report. One per process.
+// message loop, and the default error report. One per process.
 #pragma once
 
 #include "ui/Form.h"
@@ -9,13 +9,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
-// The keys of an in-place active object (the web browser): the loop offers it each message
-// that the OnMessage hook lets through. True when it took the message, which is then neither
-// translated nor dispatched.
-using AcceleratorTranslator = std::function<bool(MSG& message)>;
+class ApplicationEvents;
 
 // OleInitialize for the calling thread, undone when the guard goes.
 class OleInitialization {
@@ -55,7 +53,6 @@ class Application {
     // The application's name, the caption of its error boxes. There is no hidden application
     // window: the task bar shows the main form's own button with the form's caption.
     void SetTitle(std::wstring title);
-    const std::wstring& Title() const noexcept { return title_; }
     // The icon resource "MAINICON" of the executable, or null when there is none. Every form
     // shows it.
     HICON Icon() const noexcept { return icon_.Get(); }
@@ -79,27 +76,21 @@ class Application {
     // Processes every message queued now, as the loop does, and returns.
     void ProcessMessages();
 
-    // Sees each queued message before translation and dispatch; setting handled drops it.
-    std::function<void(MSG& message, bool& handled)> onMessage;
-
-    // The browser host's translator; an empty function removes it.
-    void SetAcceleratorTranslator(AcceleratorTranslator translator) {
-        translator_ = std::move(translator);
-    }
-
     // Every modal message box of the program, owned by the main window.
     int ShowMessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
-    // Replaces the box (tests only); an empty function restores the system's.
-    void SetMessageBoxFunction(MessageBoxFunction function);
 
     // The default error report: an error box with the title as caption and what() (GBK) as
     // text.
     void ShowError(const std::exception& error) noexcept;
 
   private:
+    friend class ApplicationEvents;
+    friend class MessageBoxOverride;
+
     void AdoptForm(std::unique_ptr<Form> form);
-    // Hook, in-place active object, access keys, Tab; false when the message was taken.
-    bool PreprocessMessage(MSG& message);
+    // The message hooks first, then the window the message is for and each of its parents;
+    // true when one of them took the message.
+    bool PreTranslateMessage(MSG& message);
     void ProcessMessage(MSG& message);
 
     std::wstring title_;
@@ -107,8 +98,22 @@ class Application {
     UniqueIcon smallIcon_;
     std::unique_ptr<OleInitialization> ole_;
     std::unique_ptr<Form> mainForm_;
-    AcceleratorTranslator translator_;
+    std::vector<ApplicationEvents*> events_;
     MessageBoxFunction messageBox_;
+};
+
+// Shows the application's message boxes through function for as long as it lives, then
+// through whatever showed them before (tests; the program itself never replaces the box).
+class MessageBoxOverride {
+  public:
+    MessageBoxOverride(Application& application, MessageBoxFunction function);
+    MessageBoxOverride(const MessageBoxOverride&) = delete;
+    MessageBoxOverride& operator=(const MessageBoxOverride&) = delete;
+    ~MessageBoxOverride();
+
+  private:
+    Application& application_;
+    MessageBoxFunction previous_;
 };
 
 // Reports an exception that reached a window procedure: through the application when there

@@ -31,14 +31,6 @@ class ComPtr {
         return result;
     }
 
-    // Adds a reference of its own to a pointer that someone else owns.
-    static ComPtr Share(T* borrowed) noexcept {
-        if (borrowed != nullptr) {
-            borrowed->AddRef();
-        }
-        return Attach(borrowed);
-    }
-
     T* Get() const noexcept { return ptr_; }
     T* operator->() const noexcept { return ptr_; }
     explicit operator bool() const noexcept { return ptr_ != nullptr; }

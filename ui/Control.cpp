@@ -1,6 +1,9 @@
 #include "ui/Control.h"
 
+#include "ui/Error.h"
+
 #include <algorithm>
+#include <string>
 
 namespace ui {
 
@@ -77,16 +80,13 @@ void Control::SetBounds(const Bounds& bounds) {
     if (align_ != Align::None && parent_ != nullptr) {
         parent_->Realign();
     } else {
-        ::SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceWindow(bounds);
     }
 }
 
-void Control::SetPosition(int left, int top) {
-    Bounds moved = GetBounds();
-    moved.left = left;
-    moved.top = top;
-    SetBounds(moved);
+void Control::PlaceWindow(const Bounds& bounds) {
+    ::SetWindowPos(window_, nullptr, bounds.left, bounds.top, std::max(0, bounds.width),
+                   std::max(0, bounds.height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Bounds Control::GetBounds() const {
@@ -105,6 +105,12 @@ Bounds Control::GetBounds() const {
 void Control::SetFocus() {
     if (window_ != nullptr) {
         ::SetFocus(window_);
+    }
+}
+
+void Control::RequireWindow(std::source_location caller) const {
+    if (window_ == nullptr) {
+        throw Error(std::string(caller.function_name()) + ": the window does not exist yet");
     }
 }
 
@@ -158,8 +164,7 @@ void Control::LayOutChild(Control& child, RECT& remaining) {
             return;
     }
     child.bounds_ = placed;
-    ::SetWindowPos(child.window_, nullptr, placed.left, placed.top, std::max(0, placed.width),
-                   std::max(0, placed.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    child.PlaceWindow(placed);
 }
 
 void Control::ApplyFont(HFONT font) {
@@ -170,6 +175,10 @@ void Control::ApplyFont(HFONT font) {
     for (Control* child : children_) {
         child->ApplyFont(font);
     }
+}
+
+bool Control::PreTranslateMessage(MSG&) {
+    return false;
 }
 
 bool Control::HandleAccessKey(wchar_t key) {

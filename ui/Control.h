@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <source_location>
 #include <vector>
 
 namespace ui {
@@ -35,20 +36,17 @@ class Control {
 
     HWND Handle() const noexcept { return window_; }
     bool IsCreated() const noexcept { return window_ != nullptr; }
-    Control* Parent() const noexcept { return parent_; }
     const std::vector<Control*>& Children() const noexcept { return children_; }
 
     // The object behind a window that the framework made, or null for any other window.
     static Control* FromHandle(HWND window) noexcept;
 
-    Align GetAlign() const noexcept { return align_; }
     // Lays out the parent again when the control already exists.
     void SetAlign(Align align);
 
     // Bounds may be set before the window exists; they are applied when it is created. For an
     // aligned control they give the extent that the alignment keeps (height or width).
     void SetBounds(const Bounds& bounds);
-    void SetPosition(int left, int top);
     Bounds GetBounds() const;
     int Left() const { return GetBounds().left; }
     int Top() const { return GetBounds().top; }
@@ -63,9 +61,10 @@ class Control {
     // Lays out the aligned children in the client area.
     void Realign();
 
-    // An Alt+key press from the application's message loop, offered to every control of the
-    // window that has the focus. True when a control took it (the key is then dropped).
-    virtual bool HandleAccessKey(wchar_t key);
+    // A message that the application's loop has taken from the queue, offered before it is
+    // translated and dispatched: first to the control it is for, then to each of its parents.
+    // True when the control took it; it then goes no further.
+    virtual bool PreTranslateMessage(MSG& message);
 
     // A notification (WM_NOTIFY) or command (WM_COMMAND) that this control raised, reflected
     // back to it by its parent. True when handled; result is the message's result then.
@@ -74,6 +73,10 @@ class Control {
 
   protected:
     Control() = default;
+
+    // An Alt+key press, offered by the form to every control on it. True when a control took
+    // it (the key is then dropped).
+    virtual bool HandleAccessKey(wchar_t key);
 
     // Binds a window just created to this object: the child joins its parent's children in
     // creation order, takes its bounds and the parent's font, and the parent lays out again.
@@ -86,8 +89,14 @@ class Control {
     // Sends the font to the window and to every child that exists.
     void ApplyFont(HFONT font);
 
+    // Moves the window to bounds; SetBounds and the alignment of the parent both come here.
+    virtual void PlaceWindow(const Bounds& bounds);
+
     // The part of the client area that aligned children share (a bevel stays clear).
     virtual RECT AlignmentRect() const;
+
+    // Throws ui::Error, naming the calling function, when the window does not exist yet.
+    void RequireWindow(std::source_location caller = std::source_location::current()) const;
 
   private:
     void LayOutChild(Control& child, RECT& remaining);

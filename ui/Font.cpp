@@ -25,4 +25,14 @@ UniqueFont CreateFontFrom(const FontDescription& font) {
     return created;
 }
 
+int TextWidth(HFONT font, std::wstring_view text) {
+    WindowDC screen(nullptr);
+    SelectedObject selected(screen.Get(), font);
+    SIZE size{};
+    ThrowLastErrorIf(
+        !::GetTextExtentPoint32W(screen.Get(), text.data(), static_cast<int>(text.size()), &size),
+        "GetTextExtentPoint32");
+    return size.cx;
+}
+
 }  // namespace ui

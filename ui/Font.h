@@ -4,6 +4,7 @@
 #include "ui/Handle.h"
 
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -11,11 +12,14 @@ struct FontDescription {
     std::wstring face;
     BYTE charset = DEFAULT_CHARSET;
     // Character height in pixels (the cell height minus internal leading), as figures are
-    // given at 96 dpi the caller scales it with Scale().
-    int height = 12;
+    // given at 96 dpi the caller scales it with Scale(); 0 leaves it to the font mapper.
+    int height = 0;
 };
 
 // A regular-weight font of the given face, charset and character height.
 UniqueFont CreateFontFrom(const FontDescription& font);
+
+// Width in pixels of text drawn in font on the screen.
+int TextWidth(HFONT font, std::wstring_view text);
 
 }  // namespace ui

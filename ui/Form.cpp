@@ -4,6 +4,7 @@
 #include "ui/Error.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <vector>
 
 namespace ui {
@@ -12,7 +13,6 @@ void Form::CreateParams(WindowParams& params) {
     SetClassName(params, L"UiForm");
     params.caption = caption_;
     params.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    params.background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     if (const Application* application = Application::Current()) {
         params.icon = application->Icon();
         params.smallIcon = application->SmallIcon();
@@ -23,7 +23,7 @@ void Form::Create() {
     WindowParams params;
     CreateParams(params);
     CreateFromParams(params, nullptr);
-    if (clientSize_.cx > 0 || outerSize_.cx > 0) {
+    if (clientSize_.cx > 0) {
         ApplyClientSize();
     }
     CreateControls();
@@ -35,9 +35,7 @@ void Form::Create() {
 }
 
 void Form::Show(int showCommand) {
-    if (!IsCreated()) {
-        throw Error("Form::Show: the form has no window");
-    }
+    RequireWindow();
     if (!shown_) {
         shown_ = true;
         if (onShow) {
@@ -81,7 +79,6 @@ std::wstring Form::Caption() const {
 
 void Form::SetClientSize(int width, int height) {
     clientSize_ = {width, height};
-    outerSize_ = {};
     if (IsCreated()) {
         ApplyClientSize();
     }
@@ -96,23 +93,11 @@ SIZE Form::ClientSize() const {
     return {client.right, client.bottom};
 }
 
-void Form::SetOuterSize(int width, int height) {
-    outerSize_ = {width, height};
-    clientSize_ = {};
-    if (IsCreated()) {
-        ApplyClientSize();
-    }
-}
-
 void Form::ApplyClientSize() {
-    SIZE outer = outerSize_;
-    if (clientSize_.cx > 0) {
-        RECT frame{0, 0, clientSize_.cx, clientSize_.cy};
-        ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)),
-                             FALSE, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
-        outer = {frame.right - frame.left, frame.bottom - frame.top};
-    }
-    ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy,
+    RECT frame{0, 0, clientSize_.cx, clientSize_.cy};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)),
+                         FALSE, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+    ::SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -160,6 +145,21 @@ bool Form::SelectNextControl(bool forward) {
     }
     ::SetFocus(stops[static_cast<size_t>(next)]);
     return true;
+}
+
+bool Form::PreTranslateMessage(MSG& message) {
+    const auto held = [](int key) { return (::GetKeyState(key) & 0x8000) != 0; };
+    switch (message.message) {
+        case WM_SYSCHAR:
+            // Alt+letter, once translated.
+            return HandleAccessKey(
+                static_cast<wchar_t>(std::towupper(static_cast<wint_t>(message.wParam))));
+        case WM_KEYDOWN:
+            return message.wParam == VK_TAB && !held(VK_CONTROL) && !held(VK_MENU) &&
+                   SelectNextControl(!held(VK_SHIFT));
+        default:
+            return false;
+    }
 }
 
 void Form::SetFont(const FontDescription& font) {

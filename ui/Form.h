@@ -36,16 +36,13 @@ class Form : public Window {
     // Size of the client area in pixels; the window's frame is added to it.
     void SetClientSize(int width, int height);
     SIZE ClientSize() const;
-    // Size of the whole window, frame included.
-    void SetOuterSize(int width, int height);
-
-    // Moves the focus to the next control that takes it with Tab (a visible, enabled tab stop),
-    // in creation order through the panels, round from the last to the first; backward for
-    // Shift+Tab. False when no control takes the focus. The message loop calls it for Tab.
-    bool SelectNextControl(bool forward);
 
     // The font of the form, inherited by every control, also those created later.
     void SetFont(const FontDescription& font);
+
+    // The form's keys, wherever the focus is on it: Alt and a letter press the control that
+    // carries the letter as its access key, and Tab and Shift+Tab move the focus.
+    bool PreTranslateMessage(MSG& message) override;
 
     std::function<void()> onCreate;
     std::function<void()> onShow;
@@ -70,10 +67,13 @@ class Form : public Window {
   private:
     void ApplyClientSize();
     void CentreOnScreen();
+    // Moves the focus to the next control that takes it with Tab (a visible, enabled tab stop),
+    // in creation order through the panels, round from the last to the first; backward for
+    // Shift+Tab. False when no control takes the focus.
+    bool SelectNextControl(bool forward);
 
     std::wstring caption_;
     SIZE clientSize_{};
-    SIZE outerSize_{};
     UniqueFont ownFont_;
     bool created_ = false;
     bool shown_ = false;

@@ -5,9 +5,7 @@
 namespace ui {
 
 ImageList::ImageList(int width, int height)
-    : width_(width),
-      height_(height),
-      list_(::ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 2, 2)) {
+    : height_(height), list_(::ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 2, 2)) {
     if (!list_) {
         throw Error("ImageList_Create failed");
     }

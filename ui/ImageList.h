@@ -17,12 +17,9 @@ class ImageList {
     void AddMaskedResource(UINT resourceId, COLORREF maskColor);
 
     int Count() const;
-    int Width() const noexcept { return width_; }
-    int Height() const noexcept { return height_; }
     HIMAGELIST Handle() const noexcept { return list_.Get(); }
 
   private:
-    int width_;
     int height_;
     UniqueImageList list_;
 };

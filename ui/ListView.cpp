@@ -1,7 +1,6 @@
 #include "ui/ListView.h"
 
 #include "ui/Error.h"
-#include "ui/Handle.h"
 
 #include <commctrl.h>
 
@@ -49,7 +48,7 @@ void ListView::Create(Control& parent) {
 }
 
 int ListView::AddColumn(std::wstring_view header, int width) {
-    RequireWindow("ListView::AddColumn");
+    RequireWindow();
     std::wstring text(header);
     const int index = Header_GetItemCount(ListView_GetHeader(Handle()));
     LVCOLUMNW column{};
@@ -65,12 +64,12 @@ int ListView::AddColumn(std::wstring_view header, int width) {
 }
 
 int ListView::ColumnWidth(int column) const {
-    RequireWindow("ListView::ColumnWidth");
+    RequireWindow();
     return ListView_GetColumnWidth(Handle(), column);
 }
 
 void ListView::SetColumnWidth(int column, int width) {
-    RequireWindow("ListView::SetColumnWidth");
+    RequireWindow();
     if (!ListView_SetColumnWidth(Handle(), column, width)) {
         throw Error("Setting a list column's width failed");
     }
@@ -92,7 +91,7 @@ void ListView::EndUpdate() {
 }
 
 int ListView::AddItem(std::wstring_view caption, std::any data) {
-    RequireWindow("ListView::AddItem");
+    RequireWindow();
     std::wstring text(caption);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -112,7 +111,7 @@ int ListView::AddItem(std::wstring_view caption, std::any data) {
 }
 
 void ListView::SetSubItemText(int item, int subItem, std::wstring_view text) {
-    RequireWindow("ListView::SetSubItemText");
+    RequireWindow();
     std::wstring buffer(text);
     LVITEMW change{};
     change.iSubItem = subItem;
@@ -124,7 +123,7 @@ void ListView::SetSubItemText(int item, int subItem, std::wstring_view text) {
 }
 
 LPARAM ListView::ItemKey(int item) const {
-    RequireWindow("ListView::ItemKey");
+    RequireWindow();
     LVITEMW read{};
     read.mask = LVIF_PARAM;
     read.iItem = item;
@@ -135,7 +134,7 @@ LPARAM ListView::ItemKey(int item) const {
 }
 
 int ListView::ItemCount() const {
-    RequireWindow("ListView::ItemCount");
+    RequireWindow();
     return ListView_GetItemCount(Handle());
 }
 
@@ -144,26 +143,19 @@ std::wstring ListView::Caption(int item) const {
 }
 
 std::wstring ListView::SubItemText(int item, int subItem) const {
-    RequireWindow("ListView::SubItemText");
+    RequireWindow();
     if (item < 0 || item >= ItemCount()) {
         throw Error("No list item at index " + std::to_string(item));
     }
-    std::wstring text(256, L'\0');
-    for (;;) {
+    return ReadText([this, item, subItem](std::span<wchar_t> buffer) {
         LVITEMW read{};
         read.iSubItem = subItem;
-        read.pszText = text.data();
-        read.cchTextMax = static_cast<int>(text.size());
-        const auto length = static_cast<size_t>(::SendMessageW(Handle(), LVM_GETITEMTEXTW,
-                                                               static_cast<WPARAM>(item),
-                                                               reinterpret_cast<LPARAM>(&read)));
-        // A text that filled the whole buffer may have been cut short.
-        if (length + 1 < text.size()) {
-            text.resize(length);
-            return text;
-        }
-        text.resize(text.size() * 2);
-    }
+        read.pszText = buffer.data();
+        read.cchTextMax = static_cast<int>(buffer.size());
+        return static_cast<std::size_t>(::SendMessageW(Handle(), LVM_GETITEMTEXTW,
+                                                       static_cast<WPARAM>(item),
+                                                       reinterpret_cast<LPARAM>(&read)));
+    });
 }
 
 const std::any& ListView::Data(int item) const {
@@ -172,28 +164,23 @@ const std::any& ListView::Data(int item) const {
 }
 
 bool ListView::IsSelected(int item) const {
-    RequireWindow("ListView::IsSelected");
+    RequireWindow();
     return ListView_GetItemState(Handle(), item, LVIS_SELECTED) != 0;
 }
 
 void ListView::SetSelected(int item, bool selected) {
-    RequireWindow("ListView::SetSelected");
+    RequireWindow();
     ListView_SetItemState(Handle(), item, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
 }
 
 std::optional<int> ListView::FirstSelected() const {
-    RequireWindow("ListView::FirstSelected");
+    RequireWindow();
     const int item = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED);
     return item >= 0 ? std::optional<int>(item) : std::nullopt;
 }
 
-void ListView::RemoveSelected() {
-    RequireWindow("ListView::RemoveSelected");
-    RemoveItems([this](int item) { return IsSelected(item); });
-}
-
 void ListView::RemoveItems(const std::function<bool(int item)>& remove) {
-    RequireWindow("ListView::RemoveItems");
+    RequireWindow();
     UpdateScope update(*this);
     // From the end, so that the indices still to visit do not move.
     for (int item = ItemCount() - 1; item >= 0; --item) {
@@ -204,13 +191,13 @@ void ListView::RemoveItems(const std::function<bool(int item)>& remove) {
 }
 
 void ListView::Clear() {
-    RequireWindow("ListView::Clear");
+    RequireWindow();
     ListView_DeleteAllItems(Handle());
     data_.clear();
 }
 
 void ListView::Sort(const ListCompare& compare) {
-    RequireWindow("ListView::Sort");
+    RequireWindow();
     // Each comparison reads the two values the items carry; nothing is rebuilt per call.
     SortContext context{data_, compare, nullptr};
     const bool sorted =
@@ -223,19 +210,8 @@ void ListView::Sort(const ListCompare& compare) {
     }
 }
 
-int ListView::TextWidth(std::wstring_view text, HFONT font) const {
-    RequireWindow("ListView::TextWidth");
-    WindowDC surface(Handle());
-    SelectedObject selected(surface.Get(), font);
-    SIZE size{};
-    ThrowLastErrorIf(
-        !::GetTextExtentPoint32W(surface.Get(), text.data(), static_cast<int>(text.size()), &size),
-        "GetTextExtentPoint32");
-    return size.cx;
-}
-
 RECT ListView::ItemRect(int item) const {
-    RequireWindow("ListView::ItemRect");
+    RequireWindow();
     RECT rect{};
     if (!ListView_GetItemRect(Handle(), item, &rect, LVIR_BOUNDS)) {
         throw Error("No list item at index " + std::to_string(item));
@@ -245,9 +221,6 @@ RECT ListView::ItemRect(int item) const {
 
 bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
     switch (header.code) {
-        case NM_CLICK:
-            PostDeferredClick();
-            return false;
         case LVN_DELETEITEM:
             data_.erase(reinterpret_cast<NMLISTVIEW&>(header).lParam);
             return false;
@@ -257,13 +230,7 @@ bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
             result = TRUE;
             return true;
         default:
-            return false;
-    }
-}
-
-void ListView::OnDeferredClick() {
-    if (onClick) {
-        onClick();
+            return NativeControl::OnNotify(header, result);
     }
 }
 

@@ -65,8 +65,6 @@ class ListView : public NativeControl {
     // The selected item with the lowest index.
     std::optional<int> FirstSelected() const;
 
-    // Removes every selected item, drawing suspended, in one call.
-    void RemoveSelected();
     // Removes, drawing suspended, every item for whose index remove holds; it is asked once
     // per item, from the last to the first, so the index is the one before any removal.
     void RemoveItems(const std::function<bool(int item)>& remove);
@@ -76,18 +74,10 @@ class ListView : public NativeControl {
     // Sorts all items in the control, which hands compare the values of two items at a time.
     void Sort(const ListCompare& compare);
 
-    // Width in pixels of text in the given font, measured on the list's drawing surface.
-    int TextWidth(std::wstring_view text, HFONT font) const;
     // The item's bounds in client coordinates.
     RECT ItemRect(int item) const;
 
-    // A click with the left button, raised once the click has changed the selection.
-    std::function<void()> onClick;
-
     bool OnNotify(NMHDR& header, LRESULT& result) override;
-
-  protected:
-    void OnDeferredClick() override;
 
   private:
     LPARAM ItemKey(int item) const;

@@ -6,7 +6,6 @@
 #include <commctrl.h>
 
 #include <exception>
-#include <string>
 
 namespace ui {
 
@@ -35,26 +34,45 @@ NativeControl::~NativeControl() {
     }
 }
 
-void NativeControl::CreateNative(const wchar_t* className, DWORD style, DWORD exStyle,
-                                 Control& parent) {
+void NativeControl::RequireCreatable(const Control& parent) const {
     if (IsCreated()) {
         throw Error("The control exists already");
     }
     if (!parent.IsCreated()) {
         throw Error("The parent of a control must exist first");
     }
+}
+
+void NativeControl::CreateNative(const wchar_t* className, DWORD style, DWORD exStyle,
+                                 Control& parent) {
+    RequireCreatable(parent);
     InitialiseCommonControls();
     const Bounds bounds = GetBounds();
     HWND window = ::CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_VISIBLE | style,
                                     bounds.left, bounds.top, bounds.width, bounds.height,
                                     parent.Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ThrowLastErrorIf(window == nullptr, "CreateWindowEx");
+    try {
+        AttachNative(window, parent);
+    } catch (...) {
+        ::DestroyWindow(window);
+        throw;
+    }
+}
+
+void NativeControl::AttachNative(HWND window, Control& parent) {
     if (!::SetWindowSubclass(window, SubclassProc, kSubclassId,
                              reinterpret_cast<DWORD_PTR>(this))) {
-        ::DestroyWindow(window);
         throw Error("SetWindowSubclass failed");
     }
     Attach(window, &parent);
+}
+
+void NativeControl::DetachNative() noexcept {
+    if (HWND window = Handle()) {
+        ::RemoveWindowSubclass(window, SubclassProc, kSubclassId);
+        Detach();
+    }
 }
 
 LRESULT CALLBACK NativeControl::SubclassProc(HWND window, UINT message, WPARAM wParam,
@@ -67,7 +85,7 @@ LRESULT CALLBACK NativeControl::SubclassProc(HWND window, UINT message, WPARAM w
     }
     try {
         if (message == kDeferredClick) {
-            self->OnDeferredClick();
+            self->RaiseClick();
             return 0;
         }
         return self->HandleMessage(message, wParam, lParam);
@@ -85,13 +103,30 @@ LRESULT NativeControl::DefaultHandling(UINT message, WPARAM wParam, LPARAM lPara
     return ::DefSubclassProc(Handle(), message, wParam, lParam);
 }
 
-void NativeControl::PostDeferredClick() {
-    ThrowLastErrorIf(!::PostMessageW(Handle(), kDeferredClick, 0, 0), "PostMessage");
+bool NativeControl::OnNotify(NMHDR& header, LRESULT&) {
+    if (header.code == NM_CLICK && onClick) {
+        ThrowLastErrorIf(!::PostMessageW(Handle(), kDeferredClick, 0, 0), "PostMessage");
+    }
+    return false;
 }
 
-void NativeControl::RequireWindow(const char* operation) const {
-    if (!IsCreated()) {
-        throw Error(std::string(operation) + ": the control has no window");
+void NativeControl::RaiseClick() {
+    if (onClick) {
+        onClick();
+    }
+}
+
+std::wstring NativeControl::ReadText(
+    const std::function<std::size_t(std::span<wchar_t> buffer)>& read) {
+    std::wstring text(256, L'\0');
+    for (;;) {
+        const std::size_t length = read(text);
+        // A text that filled the whole buffer may have been cut short.
+        if (length + 1 < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(text.size() * 2);
     }
 }
 

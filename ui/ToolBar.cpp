@@ -51,7 +51,7 @@ void ToolBar::Create(Control& parent) {
 }
 
 void ToolBar::SetButtonSize(int width, int height) {
-    RequireWindow("ToolBar::SetButtonSize");
+    RequireWindow();
     buttonWidth_ = width;
     buttonHeight_ = height;
     ApplyButtonSize();
@@ -77,12 +77,12 @@ void ToolBar::ApplyButtonSize() {
 }
 
 void ToolBar::SetIndent(int pixels) {
-    RequireWindow("ToolBar::SetIndent");
+    RequireWindow();
     ::SendMessageW(Handle(), TB_SETINDENT, static_cast<WPARAM>(pixels), 0);
 }
 
 ToolButton& ToolBar::AddButton(std::wstring caption) {
-    RequireWindow("ToolBar::AddButton");
+    RequireWindow();
     ToolButton& button = buttons_.emplace_back(ToolButton::Key{}, kFirstCommandId + ButtonCount(),
                                                std::move(caption), false);
     InsertButton(button, 0);
@@ -91,7 +91,7 @@ ToolButton& ToolBar::AddButton(std::wstring caption) {
 }
 
 ToolButton& ToolBar::AddSeparator(int width) {
-    RequireWindow("ToolBar::AddSeparator");
+    RequireWindow();
     ToolButton& separator =
         buttons_.emplace_back(ToolButton::Key{}, kFirstCommandId + ButtonCount(), L"", true);
     InsertButton(separator, width);
@@ -113,7 +113,7 @@ void ToolBar::InsertButton(const ToolButton& button, int separatorWidth) {
 }
 
 RECT ToolBar::ButtonRect(int index) const {
-    RequireWindow("ToolBar::ButtonRect");
+    RequireWindow();
     RECT rect{};
     if (!::SendMessageW(Handle(), TB_GETITEMRECT, static_cast<WPARAM>(index),
                         reinterpret_cast<LPARAM>(&rect))) {

@@ -59,14 +59,13 @@ class ToolBar : public NativeControl {
     ToolButton& AddSeparator(int width);
 
     int ButtonCount() const noexcept { return static_cast<int>(buttons_.size()); }
-    ToolButton& Button(int index) { return buttons_.at(static_cast<size_t>(index)); }
     // The button's bounds in client coordinates.
     RECT ButtonRect(int index) const;
 
-    bool HandleAccessKey(wchar_t key) override;
     bool OnCommand(WORD id, WORD code) override;
 
   protected:
+    bool HandleAccessKey(wchar_t key) override;
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:

@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
+
 namespace ui {
 
 namespace {
@@ -29,17 +31,17 @@ void TreeView::Create(Control& parent) {
 }
 
 void TreeView::SetImageList(const ImageList& images) {
-    RequireWindow("TreeView::SetImageList");
+    RequireWindow();
     TreeView_SetImageList(Handle(), images.Handle(), TVSIL_NORMAL);
 }
 
 void TreeView::SetIndent(int pixels) {
-    RequireWindow("TreeView::SetIndent");
+    RequireWindow();
     TreeView_SetIndent(Handle(), pixels);
 }
 
 TreeNode TreeView::AddNode(std::wstring_view text, TreeNode parent, int image, int selectedImage) {
-    RequireWindow("TreeView::AddNode");
+    RequireWindow();
     std::wstring buffer(text);
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent != nullptr ? parent : TVI_ROOT;
@@ -56,7 +58,7 @@ TreeNode TreeView::AddNode(std::wstring_view text, TreeNode parent, int image, i
 }
 
 void TreeView::ExpandAll() {
-    RequireWindow("TreeView::ExpandAll");
+    RequireWindow();
     for (TreeNode node = TreeView_GetRoot(Handle()); node != nullptr;
          node = NextInDepthFirst(Handle(), node)) {
         if (HasChildren(node)) {
@@ -66,12 +68,12 @@ void TreeView::ExpandAll() {
 }
 
 int TreeView::NodeCount() const {
-    RequireWindow("TreeView::NodeCount");
+    RequireWindow();
     return static_cast<int>(TreeView_GetCount(Handle()));
 }
 
 TreeNode TreeView::NodeAt(int index) const {
-    RequireWindow("TreeView::NodeAt");
+    RequireWindow();
     if (index < 0) {
         return nullptr;
     }
@@ -83,31 +85,32 @@ TreeNode TreeView::NodeAt(int index) const {
 }
 
 bool TreeView::HasChildren(TreeNode node) const {
-    RequireWindow("TreeView::HasChildren");
+    RequireWindow();
     return TreeView_GetChild(Handle(), node) != nullptr;
 }
 
 std::wstring TreeView::Text(TreeNode node) const {
-    RequireWindow("TreeView::Text");
-    wchar_t buffer[1024]{};
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = node;
-    item.pszText = buffer;
-    item.cchTextMax = static_cast<int>(std::size(buffer));
-    if (!TreeView_GetItem(Handle(), &item)) {
-        throw Error("Reading a tree node failed");
-    }
-    return item.pszText;
+    RequireWindow();
+    return ReadText([this, node](std::span<wchar_t> buffer) {
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = node;
+        item.pszText = buffer.data();
+        item.cchTextMax = static_cast<int>(buffer.size());
+        if (!TreeView_GetItem(Handle(), &item)) {
+            throw Error("Reading a tree node failed");
+        }
+        return std::wcslen(buffer.data());
+    });
 }
 
 bool TreeView::IsExpanded(TreeNode node) const {
-    RequireWindow("TreeView::IsExpanded");
+    RequireWindow();
     return (TreeView_GetItemState(Handle(), node, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
 }
 
 void TreeView::SetData(TreeNode node, std::int32_t value) {
-    RequireWindow("TreeView::SetData");
+    RequireWindow();
     TVITEMW item{};
     item.mask = TVIF_PARAM;
     item.hItem = node;
@@ -119,7 +122,7 @@ void TreeView::SetData(TreeNode node, std::int32_t value) {
 }
 
 std::optional<std::int32_t> TreeView::Data(TreeNode node) const {
-    RequireWindow("TreeView::Data");
+    RequireWindow();
     if (!withData_.contains(node)) {
         return std::nullopt;
     }
@@ -133,17 +136,17 @@ std::optional<std::int32_t> TreeView::Data(TreeNode node) const {
 }
 
 TreeNode TreeView::Selected() const {
-    RequireWindow("TreeView::Selected");
+    RequireWindow();
     return TreeView_GetSelection(Handle());
 }
 
 void TreeView::Select(TreeNode node) {
-    RequireWindow("TreeView::Select");
+    RequireWindow();
     TreeView_SelectItem(Handle(), node);
 }
 
 RECT TreeView::NodeRect(TreeNode node) const {
-    RequireWindow("TreeView::NodeRect");
+    RequireWindow();
     RECT rect{};
     if (!TreeView_GetItemRect(Handle(), node, &rect, TRUE)) {
         throw Error("The tree node is not visible");
@@ -151,23 +154,11 @@ RECT TreeView::NodeRect(TreeNode node) const {
     return rect;
 }
 
-bool TreeView::OnNotify(NMHDR& header, LRESULT&) {
-    switch (header.code) {
-        case NM_CLICK:
-            PostDeferredClick();
-            return false;
-        case TVN_DELETEITEMW:
-            withData_.erase(reinterpret_cast<NMTREEVIEWW&>(header).itemOld.hItem);
-            return false;
-        default:
-            return false;
+bool TreeView::OnNotify(NMHDR& header, LRESULT& result) {
+    if (header.code == TVN_DELETEITEMW) {
+        withData_.erase(reinterpret_cast<NMTREEVIEWW&>(header).itemOld.hItem);
     }
-}
-
-void TreeView::OnDeferredClick() {
-    if (onClick) {
-        onClick();
-    }
+    return NativeControl::OnNotify(header, result);
 }
 
 }  // namespace ui

@@ -5,7 +5,6 @@
 #include "ui/NativeControl.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,13 +48,7 @@ class TreeView : public NativeControl {
     // The node's text area in client coordinates (visible nodes only).
     RECT NodeRect(TreeNode node) const;
 
-    // A click with the left button, raised once the click has changed the selection.
-    std::function<void()> onClick;
-
     bool OnNotify(NMHDR& header, LRESULT& result) override;
-
-  protected:
-    void OnDeferredClick() override;
 
   private:
     // The nodes that carry data: an lParam of 0 may be data or none.

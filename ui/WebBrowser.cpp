@@ -1,8 +1,12 @@
 #include "ui/WebBrowser.h"
 
+#include "ui/Application.h"
+#include "ui/Error.h"
+
 #include <exdispid.h>
 #include <mshtmdid.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -20,6 +24,11 @@ using Bstr = std::unique_ptr<OLECHAR, BstrFree>;
 constexpr LONG kDownloadControl = DLCTL_DLIMAGES | DLCTL_NO_SCRIPTS | DLCTL_NO_JAVA |
                                   DLCTL_NO_RUNACTIVEXCTLS | DLCTL_NO_DLACTIVEXCTLS |
                                   DLCTL_NO_BEHAVIORS;
+
+RECT ToRect(const Bounds& bounds) noexcept {
+    return {bounds.left, bounds.top, bounds.left + std::max(0, bounds.width),
+            bounds.top + std::max(0, bounds.height)};
+}
 
 }  // namespace
 
@@ -92,7 +101,7 @@ class WebBrowser::Site final : public IOleClientSite,
         if (window == nullptr) {
             return E_POINTER;
         }
-        *window = host_ != nullptr ? host_->parent_ : nullptr;
+        *window = host_ != nullptr ? host_->container_ : nullptr;
         return host_ != nullptr ? S_OK : E_UNEXPECTED;
     }
     HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(WINBOOL) override { return E_NOTIMPL; }
@@ -117,10 +126,10 @@ class WebBrowser::Site final : public IOleClientSite,
         }
         *frame = this;
         AddRef();
-        *position = host_->bounds_;
-        *clip = host_->bounds_;
+        *position = ToRect(host_->GetBounds());
+        *clip = *position;
         frameInfo->fMDIApp = FALSE;
-        frameInfo->hwndFrame = GetAncestor(host_->parent_, GA_ROOT);
+        frameInfo->hwndFrame = GetAncestor(host_->container_, GA_ROOT);
         frameInfo->haccel = nullptr;
         frameInfo->cAccelEntries = 0;
         return S_OK;
@@ -133,7 +142,7 @@ class WebBrowser::Site final : public IOleClientSite,
     // The host decides where the control lies; a request of the control's own gets the host's
     // bounds back.
     HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT) override {
-        return host_ != nullptr ? host_->ApplyBounds() : E_UNEXPECTED;
+        return host_ != nullptr ? host_->ApplyBounds(host_->GetBounds()) : E_UNEXPECTED;
     }
 
     // IOleInPlaceUIWindow and IOleInPlaceFrame: no menus, tool space or status bar to share.
@@ -214,28 +223,27 @@ class WebBrowser::Site final : public IOleClientSite,
     WebBrowser* host_;
 };
 
-WebBrowser::WebBrowser(HWND parent, int left, int top, int width, int height)
-    : parent_(parent), bounds_{left, top, left + width, top + height} {
+WebBrowser::WebBrowser() = default;
+
+WebBrowser::~WebBrowser() {
+    TearDown();
+}
+
+void WebBrowser::Create(Control& parent) {
+    RequireCreatable(parent);
     try {
-        Create();
+        CreateObject(parent.Handle());
+        HWND window = nullptr;
+        ThrowIfFailed(inPlaceObject_->GetWindow(&window), "Finding the web browser's window");
+        AttachNative(window, parent);
     } catch (...) {
         TearDown();
         throw;
     }
-    if (Application* application = Application::Current()) {
-        application->SetAcceleratorTranslator(
-            [this](MSG& message) { return TranslateAccelerator(message); });
-    }
 }
 
-WebBrowser::~WebBrowser() {
-    if (Application* application = Application::Current()) {
-        application->SetAcceleratorTranslator({});
-    }
-    TearDown();
-}
-
-void WebBrowser::Create() {
+void WebBrowser::CreateObject(HWND container) {
+    container_ = container;
     site_ = ComPtr<Site>::Attach(std::make_unique<Site>(*this).release());
     ThrowIfFailed(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_PPV_ARGS(browser_.Put())),
@@ -250,19 +258,21 @@ void WebBrowser::Create() {
     ThrowIfFailed(events_->Advise(site_->Sink(), &eventsCookie_),
                   "Connecting to the web browser's events");
 
-    ActivateInPlace();
-}
-
-void WebBrowser::ActivateInPlace() {
+    const RECT position = ToRect(GetBounds());
     ThrowIfFailed(oleObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_->ClientSite(), 0,
-                                     parent_, &bounds_),
+                                     container_, &position),
                   "Activating the web browser");
     ThrowIfFailed(oleObject_.As(inPlaceObject_), "Activating the web browser");
     ThrowIfFailed(browser_.As(activeObject_), "Activating the web browser");
 }
 
-HRESULT WebBrowser::ApplyBounds() {
-    return inPlaceObject_ ? inPlaceObject_->SetObjectRects(&bounds_, &bounds_) : S_OK;
+HRESULT WebBrowser::ApplyBounds(const Bounds& bounds) {
+    const RECT position = ToRect(bounds);
+    return inPlaceObject_ ? inPlaceObject_->SetObjectRects(&position, &position) : S_OK;
+}
+
+void WebBrowser::PlaceWindow(const Bounds& bounds) {
+    ThrowIfFailed(ApplyBounds(bounds), "Moving the web browser");
 }
 
 void WebBrowser::RaiseDocumentComplete() noexcept {
@@ -276,6 +286,8 @@ void WebBrowser::RaiseDocumentComplete() noexcept {
 }
 
 void WebBrowser::TearDown() noexcept {
+    // The window is the control's own: the control destroys it.
+    DetachNative();
     // Each step is taken whatever the one before it returned: the control must let go of the
     // site even when it refuses part of the farewell, and there is no one left to tell.
     if (inPlaceObject_) {
@@ -298,9 +310,11 @@ void WebBrowser::TearDown() noexcept {
         site_->Detach();
     }
     site_.Reset();
+    container_ = nullptr;
 }
 
 void WebBrowser::Navigate(std::wstring_view url) {
+    RequireWindow();
     if (url.size() > UINT_MAX) {
         ThrowIfFailed(E_INVALIDARG, "Navigate");
     }
@@ -314,45 +328,20 @@ void WebBrowser::Navigate(std::wstring_view url) {
 }
 
 void WebBrowser::Stop() {
+    RequireWindow();
     ThrowIfFailed(browser_->Stop(), "Stop");
 }
 
-void WebBrowser::SetBounds(int left, int top, int width, int height) {
-    bounds_ = {left, top, left + width, top + height};
-    ThrowIfFailed(ApplyBounds(), "Moving the web browser");
-}
-
-void WebBrowser::Move(int left, int top) {
-    SetBounds(left, top, Width(), Height());
-}
-
-HWND WebBrowser::Handle() {
-    HWND window = nullptr;
-    if (FAILED(inPlaceObject_->GetWindow(&window)) || window == nullptr) {
-        ActivateInPlace();
-        ThrowIfFailed(inPlaceObject_->GetWindow(&window), "Finding the web browser's window");
-    }
-    return window;
-}
-
-bool WebBrowser::TranslateAccelerator(MSG& message) {
-    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !activeObject_) {
-        return false;
-    }
-    // Keys typed into other controls of the program are theirs, not the page's.
-    HWND own = nullptr;
-    if (FAILED(inPlaceObject_->GetWindow(&own)) || own == nullptr ||
-        (message.hwnd != own && !IsChild(own, message.hwnd))) {
-        return false;
-    }
-    return activeObject_->TranslateAccelerator(&message) == S_OK;
+bool WebBrowser::PreTranslateMessage(MSG& message) {
+    return message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST && activeObject_ &&
+           activeObject_->TranslateAccelerator(&message) == S_OK;
 }
 
 IDispatch* WebBrowser::EventSink() const noexcept {
     return site_->Sink();
 }
 
-IUnknown* WebBrowser::Control() const noexcept {
+IUnknown* WebBrowser::Object() const noexcept {
     return browser_.Get();
 }
 

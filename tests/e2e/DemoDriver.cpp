@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace e2e;
+using namespace krv::test::e2e;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeout = std::chrono::seconds(20);

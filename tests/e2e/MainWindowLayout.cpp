@@ -2,7 +2,7 @@
 
 #include "tests/e2e/RemoteControls.h"
 
-namespace e2e {
+namespace krv::test::e2e {
 
 // The panels have no class of their own to tell them apart: each is found through what it holds.
 Layout FindLayout(HWND main) {
@@ -22,4 +22,4 @@ Layout FindLayout(HWND main) {
     return layout;
 }
 
-}  // namespace e2e
+}  // namespace krv::test::e2e

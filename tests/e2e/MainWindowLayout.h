@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace e2e {
+namespace krv::test::e2e {
 
 struct Layout {
     HWND main;
@@ -18,4 +18,4 @@ struct Layout {
 
 Layout FindLayout(HWND main);
 
-}  // namespace e2e
+}  // namespace krv::test::e2e

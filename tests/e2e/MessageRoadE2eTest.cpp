@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-namespace e2e {
+namespace krv::test::e2e {
 namespace {
 
 namespace fs = std::filesystem;
@@ -953,4 +953,4 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedMessageTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace e2e
+}  // namespace krv::test::e2e

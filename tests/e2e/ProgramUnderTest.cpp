@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-namespace e2e {
+namespace krv::test::e2e {
 
 namespace {
 
@@ -142,4 +142,4 @@ void CloseAllInstances() {
     }
 }
 
-}  // namespace e2e
+}  // namespace krv::test::e2e

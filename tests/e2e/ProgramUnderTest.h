@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace e2e {
+namespace krv::test::e2e {
 
 // A folder under the temporary directory holding a copy of the program and its own "history"
 // folder; removed with everything in it when the object goes.
@@ -62,4 +62,4 @@ int CountMainWindows();
 // Ends every leftover instance so that no window of an earlier case is found by the next.
 void CloseAllInstances();
 
-}  // namespace e2e
+}  // namespace krv::test::e2e

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace e2e {
+namespace krv::test::e2e {
 
 namespace {
 
@@ -363,4 +363,4 @@ void PressEscapeIn(HWND dialog) {
     PressKey(VK_ESCAPE);
 }
 
-}  // namespace e2e
+}  // namespace krv::test::e2e

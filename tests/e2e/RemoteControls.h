@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace e2e {
+namespace krv::test::e2e {
 
 struct RemoteTreeNode {
     std::wstring text;
@@ -96,4 +96,4 @@ void ClickDialogButton(HWND dialog, int id);
 // Brings a dialog to the front and presses Esc in it.
 void PressEscapeIn(HWND dialog);
 
-}  // namespace e2e
+}  // namespace krv::test::e2e

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-namespace e2e {
+namespace krv::test::e2e {
 namespace {
 
 constexpr DWORD kExitTimeoutMs = 10000;
@@ -250,4 +250,4 @@ TEST_F(ViewHistoryTest, OnlyTheInnerPartOfTheBrowserShows) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace krv::test::e2e

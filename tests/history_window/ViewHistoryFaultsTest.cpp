@@ -21,7 +21,7 @@
 namespace {
 
 using namespace program_texts;
-using namespace view_history_test;
+using namespace krv::test;
 namespace fs = std::filesystem;
 using base::win32::UniqueFileHandle;
 
@@ -65,7 +65,7 @@ class OnFirstInsert {
 };
 
 // The form with a program folder and a temporary directory of its own.
-class ViewHistoryFaults : public ViewHistoryFolderTest {
+class ViewHistoryFaultsTest : public ViewHistoryFolderTest {
   protected:
     fs::path HistorySystemPath() const { return scratch_.path() / "app" / "history"; }
 
@@ -129,10 +129,10 @@ void PrintTo(const PreviewFaultCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryPreviewFault : public ViewHistoryFaults,
-                                public ::testing::WithParamInterface<PreviewFaultCase> {};
+class ViewHistoryPreviewFaultTest : public ViewHistoryFaultsTest,
+                                    public ::testing::WithParamInterface<PreviewFaultCase> {};
 
-TEST_P(ViewHistoryPreviewFault, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
+TEST_P(ViewHistoryPreviewFaultTest, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
     Write("5=xyz20050601120000.msg", "http://june/", "june", {"june picture"});
     Write("5=xyz20050701120000.msg", "http://july/", "july", {"july 1", "july 2"});
     ASSERT_TRUE(ClickCategory(5));
@@ -173,7 +173,7 @@ TEST_P(ViewHistoryPreviewFault, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ViewHistory, ViewHistoryPreviewFault,
+    ViewHistory, ViewHistoryPreviewFaultTest,
     ::testing::Values(
         PreviewFaultCase{"MessageHeldByAWriter",
                          [](FaultScene& scene) {
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewFaultCase{"TemporaryDirectoryOutsideGbkWithoutShortForm",
                          [](FaultScene& scene) {
                              const fs::path missing = scene.scratch / L"gone\u00f8";
-                             ViewHistoryFaults::SetWideTempVariables(missing);
+                             ViewHistoryFaultsTest::SetWideTempVariables(missing);
                              return "The temporary directory \"" +
                                     Narrow(missing.wstring() + L"\\") +
                                     "\" cannot be named in code page 936 and has no short form. ";
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                          false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ViewHistoryFaults, FileGoneDuringTheListingIsListedWithoutTitle) {
+TEST_F(ViewHistoryFaultsTest, FileGoneDuringTheListingIsListedWithoutTitle) {
     const std::vector<std::string> names{"6=xyz20050601120000.msg", "6=xyz20050701120000.msg",
                                          "6=xyz20050801120000.msg"};
     for (const auto& name : names) {
@@ -239,10 +239,10 @@ TEST_F(ViewHistoryFaults, FileGoneDuringTheListingIsListedWithoutTitle) {
 // list and shows nothing else; the column widths and the folder stay as they were.
 enum class HistoryState { Missing, Empty, RegularFile };
 
-class ViewHistoryHistoryFolder : public ViewHistoryFaults,
-                                 public ::testing::WithParamInterface<HistoryState> {};
+class ViewHistoryHistoryFolderTest : public ViewHistoryFaultsTest,
+                                     public ::testing::WithParamInterface<HistoryState> {};
 
-TEST_P(ViewHistoryHistoryFolder, CategoryListsNothingWithoutABox) {
+TEST_P(ViewHistoryHistoryFolderTest, CategoryListsNothingWithoutABox) {
     Write("4=xyz20050601120000.msg", "http://a/", "a");
     Write("4=xyz20050701120000.msg", "http://b/", "b");
     ASSERT_TRUE(ClickCategory(4));
@@ -269,7 +269,7 @@ TEST_P(ViewHistoryHistoryFolder, CategoryListsNothingWithoutABox) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryHistoryFolder,
+INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryHistoryFolderTest,
                          ::testing::Values(HistoryState::Missing, HistoryState::Empty,
                                            HistoryState::RegularFile),
                          [](const auto& info) {
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryHistoryFolder,
 
 // A message file named with a character that code page 936 lacks ("\u00f8"), beside the file
 // that best fit would take it for: the window lists, previews and deletes the right one.
-TEST_F(ViewHistoryFaults, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
+TEST_F(ViewHistoryFaultsTest, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
     const fs::path odd = HistorySystemPath() / L"1=xyz20050601120000\u00f8.msg";
     const fs::path lookAlike = HistorySystemPath() / L"1=xyz20050601120000o.msg";
     std::ofstream(odd, std::ios::binary) << krv::PackMessage({"http://odd/", Page("odd"), {}});
@@ -314,7 +314,7 @@ TEST_F(ViewHistoryFaults, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
 
 // A temporary directory that code page 936 cannot name (a Korean user name) is reached by its
 // short form: the preview writes its page set there, and document complete removes it again.
-TEST_F(ViewHistoryFaults, TemporaryDirectoryOutsideGbkTakesThePageSetAndItsCleanUp) {
+TEST_F(ViewHistoryFaultsTest, TemporaryDirectoryOutsideGbkTakesThePageSetAndItsCleanUp) {
     const fs::path temp = scratch_.path() / L"\ud55c\uae00";
     fs::create_directory(temp);
     SetWideTempVariables(temp);

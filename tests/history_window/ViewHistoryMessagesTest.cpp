@@ -26,7 +26,7 @@
 namespace {
 
 using namespace program_texts;
-using namespace view_history_test;
+using namespace krv::test;
 namespace fs = std::filesystem;
 
 // 新病毒, 旧病毒 and 病毒预警：十个汉字的标题 (24 bytes)
@@ -60,19 +60,9 @@ struct Row {
 
 // The real form with a program folder and a temporary directory of its own: messages are
 // written into "history" beside the program, and the page set lands in a folder of the test's.
-class ViewHistoryMessages : public ViewHistoryFolderTest {
+class ViewHistoryMessagesTest : public ViewHistoryFolderTest {
   protected:
-    void SetUp() override {
-        ViewHistoryFolderTest::SetUp();
-        // The shell helper's boxes take the program's route, as the program sets it up.
-        platform::SetMessageBoxFunction(
-            [this](const std::string& text, const std::string& caption, unsigned flags) {
-                return application_.ShowMessageBox(Widen(text), Widen(caption), flags);
-            });
-    }
-
     void TearDown() override {
-        platform::SetMessageBoxFunction(nullptr);
         // Read-only files would keep the scratch folder from going.
         for (const auto& entry : fs::directory_iterator(scratch_.path() / "app" / "history")) {
             ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -122,7 +112,7 @@ class ViewHistoryMessages : public ViewHistoryFolderTest {
     }
 };
 
-TEST_F(ViewHistoryMessages, LeafClickListsItsCategoryNewestFirstAndWidensTheColumns) {
+TEST_F(ViewHistoryMessagesTest, LeafClickListsItsCategoryNewestFirstAndWidensTheColumns) {
     Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {}});
     Write({"4=xyz20050701120000.msg", "http://b", kLongTitle, {}});
     Write({"4=x.msg", "http://c", "", {}});
@@ -159,8 +149,8 @@ TEST_F(ViewHistoryMessages, LeafClickListsItsCategoryNewestFirstAndWidensTheColu
     // font; they only grow.
     const ui::UniqueFont font =
         ui::CreateFontFrom({L"\u5B8B\u4F53", GB2312_CHARSET, ui::Scale(12)});
-    const int a = form_->lv_History.TextWidth(L"A", font.Get());
-    const int c = form_->lv_History.TextWidth(L"\u675C", font.Get());
+    const int a = ui::TextWidth(font.Get(), L"A");
+    const int c = ui::TextWidth(font.Get(), L"\u675C");
     ASSERT_GT(a, 0);
     EXPECT_EQ(form_->lv_History.ColumnWidth(0), std::max(ui::Scale(100), 23 * a + 3 * c));
     EXPECT_EQ(form_->lv_History.ColumnWidth(1), std::max(ui::Scale(50), 24 * c));
@@ -172,7 +162,7 @@ TEST_F(ViewHistoryMessages, LeafClickListsItsCategoryNewestFirstAndWidensTheColu
     EXPECT_EQ(form_->lv_History.ColumnWidth(1), titleWidth);
 }
 
-TEST_F(ViewHistoryMessages, GroupNodeLeavesTheListAsItWas) {
+TEST_F(ViewHistoryMessagesTest, GroupNodeLeavesTheListAsItWas) {
     Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {}});
     ASSERT_TRUE(ClickCategory(4));
     form_->lv_History.SetSelected(0, true);
@@ -185,7 +175,7 @@ TEST_F(ViewHistoryMessages, GroupNodeLeavesTheListAsItWas) {
     }
 }
 
-TEST_F(ViewHistoryMessages, ClickOnTheSelectedLeafListsItAfresh) {
+TEST_F(ViewHistoryMessagesTest, ClickOnTheSelectedLeafListsItAfresh) {
     Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {}});
     Write({"4=xyz20050701120000.msg", "http://b", kNewTitle, {}});
     ASSERT_TRUE(ClickCategory(4));
@@ -203,7 +193,7 @@ TEST_F(ViewHistoryMessages, ClickOnTheSelectedLeafListsItAfresh) {
                       }));
 }
 
-TEST_F(ViewHistoryMessages, PreviewWritesThePageSetAndShowsTheLink) {
+TEST_F(ViewHistoryMessagesTest, PreviewWritesThePageSetAndShowsTheLink) {
     const std::string page =
         Write({"4=xyz20050601120000.msg", "http://news.example.com/7", kOldTitle, {"one", "two"}});
     Write({"4=xyz20050701120000.msg", "http://other", kNewTitle, {}});
@@ -224,7 +214,7 @@ TEST_F(ViewHistoryMessages, PreviewWritesThePageSetAndShowsTheLink) {
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://news.example.com/7");
 }
 
-TEST_F(ViewHistoryMessages, SeveralSelectedPreviewTheFirstInListOrder) {
+TEST_F(ViewHistoryMessagesTest, SeveralSelectedPreviewTheFirstInListOrder) {
     Write({"4=xyz20050601120000.msg", "http://june", kOldTitle, {}});
     Write({"4=xyz20050701120000.msg", "http://july", kNewTitle, {}});
     Write({"4=xyz20050801120000.msg", "http://august", kNewTitle, {}});
@@ -238,7 +228,7 @@ TEST_F(ViewHistoryMessages, SeveralSelectedPreviewTheFirstInListOrder) {
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://july");
 }
 
-TEST_F(ViewHistoryMessages, ListingLeavesThePreviewItsLinkAndItsPageSetAlone) {
+TEST_F(ViewHistoryMessagesTest, ListingLeavesThePreviewItsLinkAndItsPageSetAlone) {
     Write({"4=xyz20050601120000.msg", "http://previewed", kOldTitle, {"p"}});
     Write({"3=xyz20050601120000.msg", "http://listed", kNewTitle, {}});
     ASSERT_TRUE(ClickCategory(4));
@@ -255,7 +245,7 @@ TEST_F(ViewHistoryMessages, ListingLeavesThePreviewItsLinkAndItsPageSetAlone) {
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://previewed");
 }
 
-TEST_F(ViewHistoryMessages, DocumentCompleteDeletesThePageSetAndKeepsThePictureList) {
+TEST_F(ViewHistoryMessagesTest, DocumentCompleteDeletesThePageSetAndKeepsThePictureList) {
     Write({"4=xyz20050601120000.msg", "http://a", kOldTitle, {"one", "two", "three"}});
     ASSERT_TRUE(ClickCategory(4));
     ASSERT_TRUE(ClickRow(0));
@@ -287,10 +277,10 @@ void PrintTo(const ViewCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryView : public ViewHistoryMessages,
-                        public ::testing::WithParamInterface<ViewCase> {};
+class ViewHistoryViewTest : public ViewHistoryMessagesTest,
+                            public ::testing::WithParamInterface<ViewCase> {};
 
-TEST_P(ViewHistoryView, OpensThePreviewedLinkOrNothing) {
+TEST_P(ViewHistoryViewTest, OpensThePreviewedLinkOrNothing) {
     const std::string missing = StoreTempPath("missing.htm");
     const std::string unassociated = StoreTempPath("note.krvunassociated");
     platform::WriteWholeFile(unassociated, std::span<const char>("x", 1));
@@ -332,7 +322,7 @@ TEST_P(ViewHistoryView, OpensThePreviewedLinkOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ViewHistory, ViewHistoryView,
+    ViewHistory, ViewHistoryViewTest,
     ::testing::Values(ViewCase{"NoSelectionDoesNothing", ViewSetUp::NoSelection, {}},
                       ViewCase{
                           "NothingPreviewedDoesNothing", ViewSetUp::SelectedBeforeAnyPreview, {}},
@@ -342,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {kFileNotFound}}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ViewHistoryMessages, ViewOfAnUnassociatedFileSaysSo) {
+TEST_F(ViewHistoryMessagesTest, ViewOfAnUnassociatedFileSaysSo) {
     const std::string unassociated = StoreTempPath("note.krvunassociated");
     platform::WriteWholeFile(unassociated, std::span<const char>("x", 1));
     Write({"3=xyz20050601120000.msg", unassociated, kNewTitle, {}});
@@ -385,10 +375,10 @@ void PrintTo(const DeleteCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryDelete : public ViewHistoryMessages,
-                          public ::testing::WithParamInterface<DeleteCase> {};
+class ViewHistoryDeleteTest : public ViewHistoryMessagesTest,
+                              public ::testing::WithParamInterface<DeleteCase> {};
 
-TEST_P(ViewHistoryDelete, DeletesTheFilesOfTheItemsAndKeepsWhatCouldNotBeDeleted) {
+TEST_P(ViewHistoryDeleteTest, DeletesTheFilesOfTheItemsAndKeepsWhatCouldNotBeDeleted) {
     const DeleteCase& c = GetParam();
     for (const Message& message : kListed) {
         Write(message);
@@ -443,7 +433,7 @@ TEST_P(ViewHistoryDelete, DeletesTheFilesOfTheItemsAndKeepsWhatCouldNotBeDeleted
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ViewHistory, ViewHistoryDelete,
+    ViewHistory, ViewHistoryDeleteTest,
     ::testing::Values(
         DeleteCase{"SelectedWithNothingSelected",
                    false,
@@ -486,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kConfirmDeleteAll, kSomeNotDeleted}}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ViewHistoryMessages, DeleteAllOnAnEmptyListAsksAndDeletesNothing) {
+TEST_F(ViewHistoryMessagesTest, DeleteAllOnAnEmptyListAsksAndDeletesNothing) {
     Write({"3=xyz20050601120000.msg", "http://other", kNewTitle, {}});
     ASSERT_TRUE(ClickCategory(4));
     ASSERT_EQ(form_->lv_History.ItemCount(), 0);
@@ -512,10 +502,10 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryRefusedMessage : public ViewHistoryMessages,
-                                  public ::testing::WithParamInterface<RefusalCase> {};
+class ViewHistoryRefusedMessageTest : public ViewHistoryMessagesTest,
+                                      public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(ViewHistoryRefusedMessage, IsListedWithoutTitleAndItsPreviewShowsTheError) {
+TEST_P(ViewHistoryRefusedMessageTest, IsListedWithoutTitleAndItsPreviewShowsTheError) {
     Write({"5=xyz20050601120000.msg", "http://jun", kOldTitle, {}});
     Write({"5=xyz20050801120000.msg", "http://aug", kNewTitle, {}});
     const std::string refused = "5=xyz20050701120000.msg";
@@ -555,7 +545,7 @@ TEST_P(ViewHistoryRefusedMessage, IsListedWithoutTitleAndItsPreviewShowsTheError
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ViewHistory, ViewHistoryRefusedMessage,
+    ViewHistory, ViewHistoryRefusedMessageTest,
     ::testing::Values(RefusalCase{"Damaged", Refusal::Damaged, "Stream read error"},
                       RefusalCase{"HeldOpen", Refusal::HeldOpen, "Cannot open file \""}),
     [](const auto& info) { return info.param.name; });

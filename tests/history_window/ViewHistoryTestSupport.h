@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-namespace view_history_test {
+namespace krv::test {
 
 using base::win32::Narrow;
 using base::win32::Widen;
@@ -110,11 +110,6 @@ inline bool TakeQuitMessage() {
 class ViewHistoryTest : public ::testing::Test {
   protected:
     ViewHistoryTest() {
-        application_.SetMessageBoxFunction(
-            [this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
-                boxes_.push_back({text, caption, flags});
-                return boxAnswer_;
-            });
         application_.SetTitle(Widen(kApplicationTitle));
         form_ = &application_.CreateForm<Tfrm_ViewHistory>();
     }
@@ -128,7 +123,7 @@ class ViewHistoryTest : public ::testing::Test {
 
     void ShowForm() {
         form_->Show();
-        ui::testing::BringToFront(form_->Handle());
+        krv::test::BringToFront(form_->Handle());
         application_.ProcessMessages();
     }
 
@@ -141,7 +136,7 @@ class ViewHistoryTest : public ::testing::Test {
                 {"lv_History", form_->lv_History.Handle()},
                 {"ToolBar1", form_->ToolBar1.Handle()},
                 {"pnl_Bottom", form_->pnl_Bottom.Handle()},
-                {"wb_Info", form_->wb_Info->Handle()}};
+                {"wb_Info", form_->wb_Info.Handle()}};
     }
 
     // Nodes' data in depth-first order.
@@ -158,10 +153,17 @@ class ViewHistoryTest : public ::testing::Test {
 
     ui::OleInitialization ole_;
     ui::Application application_;
-    Tfrm_ViewHistory* form_ = nullptr;
     std::vector<Box> boxes_;
     // The button that every box is answered with.
     int boxAnswer_ = IDOK;
+    // Every box of the program, the store's included, is caught here.
+    const ui::MessageBoxOverride boxOverride_{
+        application_,
+        [this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+            boxes_.push_back({text, caption, flags});
+            return boxAnswer_;
+        }};
+    Tfrm_ViewHistory* form_ = nullptr;
 };
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
@@ -216,7 +218,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
             original();
         };
         click();
-        const bool arrived = ui::testing::ProcessUntil(application_, [&] { return handled; });
+        const bool arrived = krv::test::ProcessUntil(application_, [&] { return handled; });
         handler = original;
         return arrived ? ::testing::AssertionSuccess()
                        : ::testing::AssertionFailure() << "the click did not reach the form";
@@ -225,7 +227,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
     ::testing::AssertionResult ClickNode(ui::TreeNode node) {
         ui::TreeView& tree = form_->tv_History;
         return AwaitClick(tree.onClick, [&] {
-            ui::testing::ClickAt(tree.Handle(), ui::testing::Centre(tree.NodeRect(node)));
+            krv::test::ClickAt(tree.Handle(), krv::test::Centre(tree.NodeRect(node)));
         });
     }
 
@@ -234,8 +236,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
     ::testing::AssertionResult ClickRow(int row, bool withControl = false) {
         ui::ListView& list = form_->lv_History;
         return AwaitClick(list.onClick, [&] {
-            ui::testing::ClickAt(list.Handle(), ui::testing::Centre(list.ItemRect(row)),
-                                 withControl);
+            krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(row)), withControl);
         });
     }
 
@@ -251,9 +252,9 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
         document.vt = VT_DISPATCH;
         VARIANT arguments[] = {urlReference, document};
         DISPPARAMS parameters{arguments, nullptr, 2, 0};
-        EXPECT_EQ(form_->wb_Info->EventSink()->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL,
-                                                      LOCALE_USER_DEFAULT, DISPATCH_METHOD,
-                                                      &parameters, nullptr, nullptr, nullptr),
+        EXPECT_EQ(form_->wb_Info.EventSink()->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL,
+                                                     LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                     &parameters, nullptr, nullptr, nullptr),
                   S_OK);
         ::VariantClear(&url);
     }
@@ -261,4 +262,4 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
     krv::test::ScratchTempDir scratch_;
 };
 
-}  // namespace view_history_test
+}  // namespace krv::test

@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace view_history_test;
+using namespace krv::test;
 
 // An empty file in the temporary directory, deleted when the object goes.
 class TemporaryFile {
@@ -77,9 +77,10 @@ void PrintTo(const PostedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryHook : public ViewHistoryTest, public ::testing::WithParamInterface<PostedCase> {};
+class ViewHistoryHookTest : public ViewHistoryTest,
+                            public ::testing::WithParamInterface<PostedCase> {};
 
-TEST_P(ViewHistoryHook, DropsOnlyRightButtonAndF5ForEveryWindowOfTheForm) {
+TEST_P(ViewHistoryHookTest, DropsOnlyRightButtonAndF5ForEveryWindowOfTheForm) {
     const PostedCase& posted = GetParam();
     ShowForm();
     const auto targets = Targets();
@@ -93,7 +94,7 @@ TEST_P(ViewHistoryHook, DropsOnlyRightButtonAndF5ForEveryWindowOfTheForm) {
         ::PostMessageW(window, posted.message, posted.wParam, posted.lParam);
         ::PostMessageW(window, kSentinel, 0, 0);
     }
-    ASSERT_TRUE(ui::testing::ProcessUntil(application_, [&] {
+    ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] {
         return std::all_of(recorders.begin(), recorders.end(),
                            [](const auto& recorder) { return recorder->Saw(kSentinel); });
     }));
@@ -104,7 +105,7 @@ TEST_P(ViewHistoryHook, DropsOnlyRightButtonAndF5ForEveryWindowOfTheForm) {
     }
 }
 
-TEST_P(ViewHistoryHook, NeverClearsTheHandledFlag) {
+TEST_P(ViewHistoryHookTest, NeverClearsTheHandledFlag) {
     const PostedCase& posted = GetParam();
     MSG message{form_->Handle(), posted.message, posted.wParam, posted.lParam, 0, {}};
     bool handled = false;
@@ -125,7 +126,7 @@ constexpr LPARAM kAltF5Release = static_cast<LPARAM>(0xE03F0001u);
 constexpr LPARAM kClientPoint = MAKELPARAM(4, 4);
 
 INSTANTIATE_TEST_SUITE_P(
-    ViewHistory, ViewHistoryHook,
+    ViewHistory, ViewHistoryHookTest,
     ::testing::Values(
         PostedCase{"RightButtonDown", WM_RBUTTONDOWN, MK_RBUTTON, kClientPoint, false},
         PostedCase{"RightButtonUp", WM_RBUTTONUP, 0, kClientPoint, false},
@@ -160,9 +161,9 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryF5 : public ViewHistoryTest, public ::testing::WithParamInterface<KeyCase> {};
+class ViewHistoryF5Test : public ViewHistoryTest, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(ViewHistoryF5, TypedF5NeverReachesTheFocusedControl) {
+TEST_P(ViewHistoryF5Test, TypedF5NeverReachesTheFocusedControl) {
     ShowForm();
     ui::Control& focused = FocusOn(*form_, GetParam().focus);
     ASSERT_EQ(::GetFocus(), focused.Handle());
@@ -175,8 +176,8 @@ TEST_P(ViewHistoryF5, TypedF5NeverReachesTheFocusedControl) {
     }
     // F6 follows as the mark that the keys before it have been handled.
     PressKeys({VK_F6});
-    ASSERT_TRUE(ui::testing::ProcessUntil(application_,
-                                          [&] { return recorder.Count(WM_KEYUP, VK_F6) == 1; }));
+    ASSERT_TRUE(krv::test::ProcessUntil(application_,
+                                        [&] { return recorder.Count(WM_KEYUP, VK_F6) == 1; }));
 
     EXPECT_FALSE(recorder.SawKey(VK_F5));
     if (GetParam().modifier != 0) {
@@ -185,7 +186,7 @@ TEST_P(ViewHistoryF5, TypedF5NeverReachesTheFocusedControl) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryF5,
+INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryF5Test,
                          ::testing::Values(KeyCase{"TreeF5", 0, Focus::Tree},
                                            KeyCase{"TreeShiftF5", VK_SHIFT, Focus::Tree},
                                            KeyCase{"TreeCtrlF5", VK_CONTROL, Focus::Tree},
@@ -205,21 +206,19 @@ void PrintTo(const RightClickCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryRightClick : public ViewHistoryTest,
-                              public ::testing::WithParamInterface<RightClickCase> {
+class ViewHistoryRightClickTest : public ViewHistoryTest,
+                                  public ::testing::WithParamInterface<RightClickCase> {
   protected:
     // The control clicked and a point of its client area that shows it.
     std::pair<HWND, POINT> Spot() {
         switch (GetParam().clicked) {
             case Clicked::Tree:
-                return {
-                    form_->tv_History.Handle(),
-                    ui::testing::Centre(form_->tv_History.NodeRect(form_->tv_History.NodeAt(3)))};
+                return {form_->tv_History.Handle(),
+                        krv::test::Centre(form_->tv_History.NodeRect(form_->tv_History.NodeAt(3)))};
             case Clicked::List:
                 return {form_->lv_History.Handle(), {40, 60}};
             case Clicked::ToolBar:
-                return {form_->ToolBar1.Handle(),
-                        ui::testing::Centre(form_->ToolBar1.ButtonRect(0))};
+                return {form_->ToolBar1.Handle(), krv::test::Centre(form_->ToolBar1.ButtonRect(0))};
             case Clicked::PreviewPanel:
                 // Left of the browser, which sits in the panel's middle.
                 return {form_->pnl_Bottom.Handle(), {6, 6}};
@@ -228,7 +227,7 @@ class ViewHistoryRightClick : public ViewHistoryTest,
     }
 };
 
-TEST_P(ViewHistoryRightClick, NeitherPressNorReleaseReachesTheControl) {
+TEST_P(ViewHistoryRightClickTest, NeitherPressNorReleaseReachesTheControl) {
     ShowForm();
     const auto [window, client] = Spot();
     POINT screen = client;
@@ -236,7 +235,7 @@ TEST_P(ViewHistoryRightClick, NeitherPressNorReleaseReachesTheControl) {
     ASSERT_EQ(::WindowFromPoint(screen), window);
     MessageRecorder recorder(window);
     ::SetCursorPos(screen.x, screen.y);
-    ui::testing::ProcessUntil(
+    krv::test::ProcessUntil(
         application_, [&] { return recorder.Saw(WM_MOUSEMOVE); }, std::chrono::milliseconds(500));
     recorder.Clear();
 
@@ -252,7 +251,7 @@ TEST_P(ViewHistoryRightClick, NeitherPressNorReleaseReachesTheControl) {
     ::SendInput(3, inputs, sizeof(INPUT));
     // A control that took the click may hold on to the mouse, so the move never comes: the
     // checks below still say what reached it.
-    EXPECT_TRUE(ui::testing::ProcessUntil(application_, [&] { return recorder.Saw(WM_MOUSEMOVE); }))
+    EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] { return recorder.Saw(WM_MOUSEMOVE); }))
         << "the move after the click did not arrive";
 
     EXPECT_FALSE(recorder.Saw(WM_RBUTTONDOWN));
@@ -260,7 +259,7 @@ TEST_P(ViewHistoryRightClick, NeitherPressNorReleaseReachesTheControl) {
     EXPECT_FALSE(recorder.Saw(WM_CONTEXTMENU));
 }
 
-INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryRightClick,
+INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryRightClickTest,
                          ::testing::Values(RightClickCase{"Tree", Clicked::Tree},
                                            RightClickCase{"List", Clicked::List},
                                            RightClickCase{"ToolBar", Clicked::ToolBar},
@@ -278,10 +277,10 @@ void PrintTo(const AccessKeyCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ViewHistoryAccessKey : public ViewHistoryTest,
-                             public ::testing::WithParamInterface<AccessKeyCase> {};
+class ViewHistoryAccessKeyTest : public ViewHistoryTest,
+                                 public ::testing::WithParamInterface<AccessKeyCase> {};
 
-TEST_P(ViewHistoryAccessKey, AltLetterPressesItsButton) {
+TEST_P(ViewHistoryAccessKeyTest, AltLetterPressesItsButton) {
     ShowForm();
     std::vector<std::string> clicked;
     for (auto [button, name] :
@@ -293,17 +292,17 @@ TEST_P(ViewHistoryAccessKey, AltLetterPressesItsButton) {
     ASSERT_EQ(::GetFocus(), focused.Handle());
     MessageRecorder recorder(focused.Handle());
 
-    ui::testing::PressAltWith(GetParam().key);
+    krv::test::PressAltWith(GetParam().key);
     PressKeys({VK_F6});
-    ASSERT_TRUE(ui::testing::ProcessUntil(application_,
-                                          [&] { return recorder.Count(WM_KEYUP, VK_F6) == 1; }));
+    ASSERT_TRUE(krv::test::ProcessUntil(application_,
+                                        [&] { return recorder.Count(WM_KEYUP, VK_F6) == 1; }));
 
     EXPECT_EQ(clicked, std::vector<std::string>{GetParam().button});
     EXPECT_EQ(::GetFocus(), focused.Handle());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ViewHistory, ViewHistoryAccessKey,
+    ViewHistory, ViewHistoryAccessKeyTest,
     ::testing::Values(AccessKeyCase{"TreeAltV", 'V', Focus::Tree, "tb_View"},
                       AccessKeyCase{"TreeAltD", 'D', Focus::Tree, "tb_DelInfo"},
                       AccessKeyCase{"TreeAltA", 'A', Focus::Tree, "tb_DelAll"},
@@ -375,8 +374,8 @@ class FailingViewHistory : public Tfrm_ViewHistory {
 TEST(ViewHistoryStartUp, ErrorIsShownInTheErrorBoxAndGivesExitCodeOne) {
     ui::Application application;
     std::vector<Box> boxes;
-    application.SetMessageBoxFunction(
-        [&](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+    const ui::MessageBoxOverride boxOverride(
+        application, [&](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
             boxes.push_back({text, caption, flags});
             return IDOK;
         });

@@ -111,16 +111,12 @@ class CommonUtilsShellOpen : public ::testing::Test {
         unsigned flags;
     };
 
-    void SetUp() override {
-        platform::SetMessageBoxFunction(
-            [this](const std::string& text, const std::string& caption, unsigned flags) {
-                boxes.push_back({text, caption, flags});
-                return 1;
-            });
-    }
-    void TearDown() override { platform::SetMessageBoxFunction(nullptr); }
-
     std::vector<Box> boxes;
+    const platform::MessageBoxRoute route_{
+        [this](const std::string& text, const std::string& caption, unsigned flags) {
+            boxes.push_back({text, caption, flags});
+            return 1;
+        }};
 };
 
 constexpr unsigned kIconError = 16;

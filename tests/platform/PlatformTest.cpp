@@ -321,13 +321,14 @@ TEST(Platform, CharacterThatGbkCannotHoldBecomesQuestionMark) {
 
 TEST(Platform, MessageBoxGoesToTheProgramsHandler) {
     std::vector<std::string> seen;
-    platform::SetMessageBoxFunction(
-        [&](const std::string& text, const std::string& caption, unsigned flags) {
-            seen = {text, caption, std::to_string(flags)};
-            return 1;
-        });
-    EXPECT_EQ(platform::ShowMessageBox("\xD0\xC5\xCF\xA2", "caption", 16u), 1);
-    platform::SetMessageBoxFunction(nullptr);
+    {
+        const platform::MessageBoxRoute route(
+            [&](const std::string& text, const std::string& caption, unsigned flags) {
+                seen = {text, caption, std::to_string(flags)};
+                return 1;
+            });
+        EXPECT_EQ(platform::ShowMessageBox("\xD0\xC5\xCF\xA2", "caption", 16u), 1);
+    }
     EXPECT_EQ(seen, (std::vector<std::string>{"\xD0\xC5\xCF\xA2", "caption", "16"}));
 }
 

@@ -1,12 +1,15 @@
 #include "ui/Application.h"
 
 #include "UiTestSupport.h"
+#include "ui/ApplicationEvents.h"
 #include "ui/Error.h"
 #include "ui/ListView.h"
 #include "ui/Panel.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,12 +26,19 @@ struct Box {
     UINT flags;
 };
 
-// A form that notes the application messages it receives and may throw on one of them.
-class RecordingForm : public ui::testing::HostForm {
+// A window of the framework that notes the application messages it receives, may throw on one
+// of them, and takes the messages offered before dispatch that the test's preTranslate takes.
+template <typename Base>
+class Recording : public Base {
   public:
-    using HostForm::HostForm;
+    using Base::Base;
     std::vector<UINT> received;
     UINT throwOn = 0;
+    std::function<bool(MSG& message)> preTranslate;
+
+    bool PreTranslateMessage(MSG& message) override {
+        return preTranslate && preTranslate(message);
+    }
 
   protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -40,34 +50,35 @@ class RecordingForm : public ui::testing::HostForm {
             }
             return 0;
         }
-        return HostForm::HandleMessage(message, wParam, lParam);
+        return Base::HandleMessage(message, wParam, lParam);
     }
 };
 
+using RecordingForm = Recording<krv::test::HostForm>;
+using RecordingPanel = Recording<ui::Panel>;
+
 class ApplicationTest : public ::testing::Test {
   protected:
-    ApplicationTest() {
-        application_.SetMessageBoxFunction(
-            [this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
-                boxes_.push_back({owner, text, caption, flags});
-                return IDOK;
-            });
-    }
-
     ui::Application application_;
     std::vector<Box> boxes_;
+    const ui::MessageBoxOverride boxOverride_{
+        application_,
+        [this](HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+            boxes_.push_back({owner, text, caption, flags});
+            return IDOK;
+        }};
 };
 
 TEST_F(ApplicationTest, HookSeesEveryMessageAndDropsTheMarkedOnes) {
     std::vector<UINT> seen;
-    application_.onMessage = [&](MSG& message, bool& handled) {
+    ui::ApplicationEvents events;
+    events.onMessage = [&](MSG& message, bool& handled) {
         if (message.message >= WM_APP && message.message < WM_APP + 0x100) {
             seen.push_back(message.message);
             handled = message.message == kSecond;
         }
     };
     std::vector<UINT> received;
-    application_.SetAcceleratorTranslator([](MSG&) { return false; });
     const int exitCode = application_.Execute([&](ui::Application& application) {
         auto& made = application.CreateForm<RecordingForm>();
         made.onDestroy = [&] { received = made.received; };
@@ -83,20 +94,53 @@ TEST_F(ApplicationTest, HookSeesEveryMessageAndDropsTheMarkedOnes) {
     EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(ApplicationTest, TranslatorSeesWhatTheHookLetsThroughAndMayTakeIt) {
-    application_.onMessage = [](MSG& message, bool& handled) {
+TEST_F(ApplicationTest, EveryHookSeesTheMessageInTheOrderTheyWereMadeWhileItLives) {
+    RecordingForm form;
+    form.Create();
+    std::vector<std::string> seen;
+    ui::ApplicationEvents first;
+    first.onMessage = [&](MSG& message, bool& handled) {
+        if (message.message == kFirst || message.message == kSecond) {
+            seen.push_back("first");
+            handled = true;
+        }
+    };
+    {
+        ui::ApplicationEvents second;
+        second.onMessage = [&](MSG& message, bool& handled) {
+            if (message.message == kFirst || message.message == kSecond) {
+                seen.push_back(handled ? "second, handled" : "second");
+            }
+        };
+        ::PostMessageW(form.Handle(), kFirst, 0, 0);
+        application_.ProcessMessages();
+    }
+    ::PostMessageW(form.Handle(), kSecond, 0, 0);
+    application_.ProcessMessages();
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second, handled", "first"}));
+    EXPECT_TRUE(form.received.empty());
+}
+
+TEST(ApplicationEvents, NeedsARunningApplication) {
+    EXPECT_THROW(ui::ApplicationEvents(), ui::Error);
+}
+
+TEST_F(ApplicationTest, WindowsSeeWhatTheHookLetsThroughAndMayTakeIt) {
+    ui::ApplicationEvents events;
+    events.onMessage = [](MSG& message, bool& handled) {
         handled = handled || message.message == kFirst;
     };
     std::vector<UINT> offered;
-    application_.SetAcceleratorTranslator([&](MSG& message) {
-        if (message.message >= WM_APP && message.message < WM_APP + 0x100) {
-            offered.push_back(message.message);
-        }
-        return message.message == kThird;
-    });
     std::vector<UINT> received;
     application_.Execute([&](ui::Application& application) {
         auto& made = application.CreateForm<RecordingForm>();
+        made.preTranslate = [&](MSG& message) {
+            if (message.message >= WM_APP && message.message < WM_APP + 0x100) {
+                offered.push_back(message.message);
+            }
+            return message.message == kThird;
+        };
         made.onDestroy = [&] { received = made.received; };
         for (UINT message : {kFirst, kSecond, kThird}) {
             ::PostMessageW(made.Handle(), message, 0, 0);
@@ -107,6 +151,62 @@ TEST_F(ApplicationTest, TranslatorSeesWhatTheHookLetsThroughAndMayTakeIt) {
     EXPECT_EQ(offered, (std::vector<UINT>{kSecond, kThird}));
     EXPECT_EQ(received, (std::vector<UINT>{kSecond}));
 }
+
+struct ChainCase {
+    std::string name;
+    bool toForeignChild;           // the message is for a window the framework did not make
+    std::set<std::string> taking;  // the windows that take the message
+    std::vector<std::string> offered;
+    bool dispatched;
+};
+
+class ApplicationChainTest : public ApplicationTest,
+                             public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(ApplicationChainTest, OffersTheMessageToItsWindowThenEachParentUntilOneTakesIt) {
+    const ChainCase& c = GetParam();
+    RecordingPanel outer;
+    RecordingPanel inner;
+    RecordingForm form([&](krv::test::HostForm& host) {
+        outer.Create(host);
+        inner.Create(outer);
+    });
+    form.Create();
+    HWND foreign = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, inner.Handle(),
+                                     nullptr, nullptr, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    std::vector<std::string> offered;
+    auto offer = [&](std::string name) {
+        return [&offered, &c, name](MSG& message) {
+            if (message.message != kFirst) {
+                return false;
+            }
+            offered.push_back(name);
+            return c.taking.contains(name);
+        };
+    };
+    inner.preTranslate = offer("inner");
+    outer.preTranslate = offer("outer");
+    form.preTranslate = offer("form");
+
+    ::PostMessageW(c.toForeignChild ? foreign : inner.Handle(), kFirst, 0, 0);
+    application_.ProcessMessages();
+
+    EXPECT_EQ(offered, c.offered);
+    if (!c.toForeignChild) {
+        EXPECT_EQ(inner.received.size(), c.dispatched ? 1u : 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Application, ApplicationChainTest,
+    ::testing::Values(ChainCase{"NoneTakesIt", false, {}, {"inner", "outer", "form"}, true},
+                      ChainCase{"ItsWindowTakesIt", false, {"inner"}, {"inner"}, false},
+                      ChainCase{"ParentTakesIt", false, {"outer"}, {"inner", "outer"}, false},
+                      ChainCase{"FormTakesIt", false, {"form"}, {"inner", "outer", "form"}, false},
+                      ChainCase{
+                          "ForeignChildPassesItUp", true, {"outer"}, {"inner", "outer"}, false}),
+    [](const auto& info) { return info.param.name; });
 
 // Where an error escapes while the loop runs.
 enum class ThrowSite { WindowProcedure, MessageHook, ControlClick };
@@ -123,13 +223,14 @@ std::string ThrowSiteName(const ::testing::TestParamInfo<ThrowSite>& info) {
     return "Unknown";
 }
 
-class ApplicationErrors : public ApplicationTest,
-                          public ::testing::WithParamInterface<ThrowSite> {};
+class ApplicationErrorsTest : public ApplicationTest,
+                              public ::testing::WithParamInterface<ThrowSite> {};
 
-TEST_P(ApplicationErrors, ErrorIsShownInABoxAndTheLoopGoesOn) {
+TEST_P(ApplicationErrorsTest, ErrorIsShownInABoxAndTheLoopGoesOn) {
     const ThrowSite site = GetParam();
+    ui::ApplicationEvents events;
     if (site == ThrowSite::MessageHook) {
-        application_.onMessage = [](MSG& message, bool&) {
+        events.onMessage = [](MSG& message, bool&) {
             if (message.message == kFirst) {
                 throw ui::Error("\xB4\xED\xCE\xF3: disk full");
             }
@@ -169,7 +270,7 @@ TEST_P(ApplicationErrors, ErrorIsShownInABoxAndTheLoopGoesOn) {
     EXPECT_EQ(received.back(), kSecond);
 }
 
-INSTANTIATE_TEST_SUITE_P(Application, ApplicationErrors,
+INSTANTIATE_TEST_SUITE_P(Application, ApplicationErrorsTest,
                          ::testing::Values(ThrowSite::WindowProcedure, ThrowSite::MessageHook,
                                            ThrowSite::ControlClick),
                          ThrowSiteName);
@@ -189,10 +290,10 @@ std::string StartUpFailureName(const ::testing::TestParamInfo<StartUpFailure>& i
     return "Unknown";
 }
 
-class ApplicationStartUp : public ApplicationTest,
-                           public ::testing::WithParamInterface<StartUpFailure> {};
+class ApplicationStartUpTest : public ApplicationTest,
+                               public ::testing::WithParamInterface<StartUpFailure> {};
 
-TEST_P(ApplicationStartUp, ErrorIsShownAndGivesExitCodeOne) {
+TEST_P(ApplicationStartUpTest, ErrorIsShownAndGivesExitCodeOne) {
     const StartUpFailure failure = GetParam();
     bool destroyed = false;
     const int exitCode = application_.Execute([&](ui::Application& application) {
@@ -235,7 +336,7 @@ TEST_P(ApplicationStartUp, ErrorIsShownAndGivesExitCodeOne) {
     EXPECT_FALSE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
-INSTANTIATE_TEST_SUITE_P(Application, ApplicationStartUp,
+INSTANTIATE_TEST_SUITE_P(Application, ApplicationStartUpTest,
                          ::testing::Values(StartUpFailure::BeforeTheForm,
                                            StartUpFailure::InOnCreate, StartUpFailure::NoMainForm),
                          StartUpFailureName);
@@ -246,7 +347,7 @@ TEST_F(ApplicationTest, NormalRunDestroysTheFormAndEndsWithZero) {
     ui::Panel panel;
     const int exitCode = application_.Execute([&](ui::Application& application) {
         auto& form = application.CreateForm<RecordingForm>(
-            [&](ui::testing::HostForm& host) { panel.Create(host); });
+            [&](krv::test::HostForm& host) { panel.Create(host); });
         form.onDestroy = [&] {
             destroyed = true;
             controlsStillThere = panel.IsCreated();
@@ -266,13 +367,13 @@ struct ShowCase {
     int expected;
 };
 
-class ApplicationShowState : public ::testing::TestWithParam<ShowCase> {};
+class ApplicationShowStateTest : public ::testing::TestWithParam<ShowCase> {};
 
-TEST_P(ApplicationShowState, HonoursMaximisedAndMinimisedWithoutActivationOnly) {
+TEST_P(ApplicationShowStateTest, HonoursMaximisedAndMinimisedWithoutActivationOnly) {
     EXPECT_EQ(ui::MainFormShowCommand(GetParam().requested), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Application, ApplicationShowState,
+INSTANTIATE_TEST_SUITE_P(Application, ApplicationShowStateTest,
                          ::testing::Values(ShowCase{SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED},
                                            ShowCase{SW_SHOWMINNOACTIVE, SW_SHOWMINNOACTIVE},
                                            ShowCase{SW_SHOWNORMAL, SW_SHOWNORMAL},

@@ -61,15 +61,6 @@ TEST(ComPtr, PutReleasesWhatItHeldBeforeTheSlotIsFilled) {
     EXPECT_EQ(filled.references, 0u);
 }
 
-TEST(ComPtr, ShareAddsAReferenceOfItsOwn) {
-    Counted object;
-    {
-        auto shared = ui::ComPtr<IUnknown>::Share(&object);
-        EXPECT_EQ(object.references, 2u);
-    }
-    EXPECT_EQ(object.references, 1u);
-}
-
 TEST(ComPtr, AsHoldsAReferenceOnlyWhenTheObjectAnswers) {
     Counted object;
     auto pointer = ui::ComPtr<IUnknown>::Attach(&object);

@@ -1,12 +1,18 @@
 #include "ui/Control.h"
 
 #include "UiTestSupport.h"
+#include "ui/Error.h"
+#include "ui/ListView.h"
 #include "ui/Panel.h"
+#include "ui/ToolBar.h"
+#include "ui/TreeView.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,15 +32,15 @@ struct LayoutCase {
     std::vector<Bounds> expected;
 };
 
-class ControlLayout : public ::testing::TestWithParam<LayoutCase> {
+class ControlLayoutTest : public ::testing::TestWithParam<LayoutCase> {
   protected:
     ui::Application application_;
 };
 
-TEST_P(ControlLayout, PlacesAlignedChildrenInCreationOrder) {
+TEST_P(ControlLayoutTest, PlacesAlignedChildrenInCreationOrder) {
     const LayoutCase& c = GetParam();
     std::vector<std::unique_ptr<ui::Panel>> panels;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         for (const ChildLayout& child : c.children) {
             auto& panel = *panels.emplace_back(std::make_unique<ui::Panel>());
             panel.SetAlign(child.align);
@@ -51,7 +57,7 @@ TEST_P(ControlLayout, PlacesAlignedChildrenInCreationOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Control, ControlLayout,
+    Control, ControlLayoutTest,
     ::testing::Values(
         // A status line first, then a tree on the left and the rest for the right-hand side.
         LayoutCase{
@@ -92,7 +98,7 @@ class ControlTest : public ::testing::Test {
 TEST_F(ControlTest, LowBevelKeepsAlignedChildrenInsideIt) {
     ui::Panel outer;
     ui::Panel inner;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         outer.SetAlign(Align::Client);
         outer.SetBevel(ui::Bevel::Lowered);
         outer.Create(host);
@@ -109,7 +115,7 @@ TEST_F(ControlTest, ResizeLaysOutNestedPanelsBeforeOnResize) {
     ui::Panel right;
     ui::Panel bottom;
     Bounds seenInResize{};
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         right.SetAlign(Align::Client);
         right.Create(host);
         bottom.SetAlign(Align::Bottom);
@@ -127,7 +133,7 @@ TEST_F(ControlTest, ResizeLaysOutNestedPanelsBeforeOnResize) {
 
 TEST_F(ControlTest, ChildObjectGoneGivesItsSpaceBack) {
     ui::Panel stays;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         stays.SetAlign(Align::Client);
         stays.Create(host);
     });
@@ -143,6 +149,28 @@ TEST_F(ControlTest, ChildObjectGoneGivesItsSpaceBack) {
     }
     EXPECT_EQ(form.Children().size(), 1u);
     EXPECT_EQ(stays.GetBounds(), (Bounds{0, 0, 200, 100}));
+}
+
+// A control or form used before its window exists says which of its methods was called.
+TEST(ControlWindow, UseBeforeCreateIsAnErrorThatNamesTheMethod) {
+    const ui::TreeView tree;
+    const ui::ListView list;
+    ui::ToolBar bar;
+    ui::Form form;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"NodeCount", [&] { static_cast<void>(tree.NodeCount()); }},
+        {"SubItemText", [&] { static_cast<void>(list.SubItemText(0, 1)); }},
+        {"SetIndent", [&] { bar.SetIndent(5); }},
+        {"Show", [&] { form.Show(); }},
+    };
+    for (const auto& [method, call] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << method << " raised nothing";
+        } catch (const ui::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(method), std::string::npos) << error.what();
+        }
+    }
 }
 
 }  // namespace

@@ -10,14 +10,14 @@ struct ScaleCase {
     int expected;
 };
 
-class DpiScale : public ::testing::TestWithParam<ScaleCase> {};
+class DpiScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
-TEST_P(DpiScale, RoundsToTheNearestPixel) {
+TEST_P(DpiScaleTest, RoundsToTheNearestPixel) {
     const ScaleCase& c = GetParam();
     EXPECT_EQ(ui::ScaleForDpi(c.value, c.dpi), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, DpiScale,
+INSTANTIATE_TEST_SUITE_P(Dpi, DpiScaleTest,
                          ::testing::Values(ScaleCase{688, 96, 688}, ScaleCase{103, 96, 103},
                                            ScaleCase{12, 120, 15},
                                            ScaleCase{185, 120, 231},  // 231.25

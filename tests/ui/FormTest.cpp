@@ -16,7 +16,7 @@
 namespace {
 
 // A form that registers its own window class, as the program's main window does.
-class NamedForm : public ui::testing::HostForm {
+class NamedForm : public krv::test::HostForm {
   public:
     using HostForm::HostForm;
 
@@ -59,7 +59,7 @@ TEST_F(FormTest, ClassNameMustFitItsField) {
 TEST_F(FormTest, CreateShowAndResizeComeInOrderBeforeTheWindowIsVisible) {
     ui::Panel panel;
     std::vector<std::string> events;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         panel.SetAlign(ui::Align::Client);
         panel.Create(host);
     });
@@ -97,11 +97,11 @@ struct ShowCase {
     bool iconic;
 };
 
-class FormShow : public FormTest, public ::testing::WithParamInterface<ShowCase> {};
+class FormShowTest : public FormTest, public ::testing::WithParamInterface<ShowCase> {};
 
-TEST_P(FormShow, OpensInTheStateAskedFor) {
+TEST_P(FormShowTest, OpensInTheStateAskedFor) {
     ui::Panel panel;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         panel.SetAlign(ui::Align::Client);
         panel.Create(host);
     });
@@ -119,25 +119,12 @@ TEST_P(FormShow, OpensInTheStateAskedFor) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Form, FormShow,
+INSTANTIATE_TEST_SUITE_P(Form, FormShowTest,
                          ::testing::Values(ShowCase{"Normal", SW_SHOWNORMAL, false, false},
                                            ShowCase{"Maximised", SW_SHOWMAXIMIZED, true, false},
                                            ShowCase{"MinimisedWithoutActivation",
                                                     SW_SHOWMINNOACTIVE, false, true}),
                          [](const auto& info) { return info.param.name; });
-
-TEST_F(FormTest, OuterSizeIncludesTheFrame) {
-    ui::testing::HostForm form;
-    form.SetOuterSize(696, 480);
-    form.Create();
-
-    RECT window{};
-    ::GetWindowRect(form.Handle(), &window);
-    EXPECT_EQ(window.right - window.left, 696);
-    EXPECT_EQ(window.bottom - window.top, 480);
-    EXPECT_LT(form.ClientSize().cx, 696);
-    EXPECT_LT(form.ClientSize().cy, 480);
-}
 
 struct TabCase {
     std::string name;
@@ -146,16 +133,16 @@ struct TabCase {
     int expected;
 };
 
-class FormTab : public FormTest, public ::testing::WithParamInterface<TabCase> {};
+class FormTabTest : public FormTest, public ::testing::WithParamInterface<TabCase> {};
 
-TEST_P(FormTab, TabMovesTheFocusThroughTheTabStopsInCreationOrder) {
+TEST_P(FormTabTest, TabMovesTheFocusThroughTheTabStopsInCreationOrder) {
     // A tree on the left; on the right a panel with a list above a tool bar, which is no tab
     // stop.
     ui::TreeView tree;
     ui::Panel right;
     ui::ListView list;
     ui::ToolBar bar;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) {
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
         tree.SetAlign(ui::Align::Left);
         tree.SetBounds({0, 0, 100, 10});
         tree.Create(host);
@@ -170,18 +157,18 @@ TEST_P(FormTab, TabMovesTheFocusThroughTheTabStopsInCreationOrder) {
     form.SetClientSize(300, 200);
     form.Create();
     form.Show();
-    ui::testing::BringToFront(form.Handle());
+    krv::test::BringToFront(form.Handle());
     const HWND stops[] = {tree.Handle(), list.Handle()};
     ::SetFocus(stops[GetParam().focusedAt]);
     ASSERT_EQ(::GetFocus(), stops[GetParam().focusedAt]);
 
-    ui::testing::PressKey(VK_TAB, GetParam().withShift);
+    krv::test::PressKey(VK_TAB, GetParam().withShift);
 
-    EXPECT_TRUE(ui::testing::ProcessUntil(
+    EXPECT_TRUE(krv::test::ProcessUntil(
         application_, [&] { return ::GetFocus() == stops[GetParam().expected]; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Form, FormTab,
+INSTANTIATE_TEST_SUITE_P(Form, FormTabTest,
                          ::testing::Values(TabCase{"TreeToList", 0, false, 1},
                                            TabCase{"ListRoundToTree", 1, false, 0},
                                            TabCase{"ShiftFromTreeRoundToList", 0, true, 1},
@@ -191,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Form, FormTab,
 TEST_F(FormTest, FontReachesEveryControlAlsoThoseMadeLater) {
     ui::Panel early;
     ui::ListView later;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) { early.Create(host); });
+    krv::test::HostForm form([&](krv::test::HostForm& host) { early.Create(host); });
     form.SetFont({L"SimSun", GB2312_CHARSET, 12});
     form.Create();
     later.Create(early);

@@ -1,5 +1,6 @@
 #include "ui/ImageList.h"
 
+#include "base/win32/UniqueHandle.h"
 #include "ui/Error.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,11 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 128, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+void DeleteBrush(HBRUSH brush) noexcept {
+    ::DeleteObject(brush);
+}
+using UniqueBrush = base::win32::UniqueHandle<HBRUSH, DeleteBrush>;
 
 // A memory surface with one bitmap selected into it.
 class Surface {
@@ -32,7 +38,7 @@ class Surface {
         return std::move(bitmap_);
     }
     void Fill(RECT area, COLORREF color) {
-        ui::UniqueBrush brush(::CreateSolidBrush(color));
+        UniqueBrush brush(::CreateSolidBrush(color));
         ::FillRect(dc_, &area, brush.Get());
     }
 

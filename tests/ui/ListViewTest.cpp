@@ -2,14 +2,12 @@
 
 #include "UiTestSupport.h"
 #include "ui/Error.h"
-#include "ui/Font.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <any>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +18,7 @@ namespace {
 class ListViewFixture {
   public:
     explicit ListViewFixture(const std::vector<std::wstring>& captions) {
-        form_ = std::make_unique<ui::testing::HostForm>([this](ui::testing::HostForm& host) {
+        form_ = std::make_unique<krv::test::HostForm>([this](krv::test::HostForm& host) {
             list.SetAlign(ui::Align::Client);
             list.Create(host);
         });
@@ -34,7 +32,7 @@ class ListViewFixture {
             list.SetSubItemText(item, 1, L"title " + caption);
         }
         form_->Show();
-        ui::testing::BringToFront(form_->Handle());
+        krv::test::BringToFront(form_->Handle());
     }
 
     std::vector<std::wstring> Captions() const {
@@ -60,38 +58,8 @@ class ListViewFixture {
     ui::ListView list;
 
   private:
-    std::unique_ptr<ui::testing::HostForm> form_;
+    std::unique_ptr<krv::test::HostForm> form_;
 };
-
-struct RemoveCase {
-    std::string name;
-    std::set<int> selected;
-    std::vector<std::wstring> remaining;
-};
-
-class ListViewRemoveSelected : public ::testing::TestWithParam<RemoveCase> {};
-
-TEST_P(ListViewRemoveSelected, RemovesExactlyTheSelectedItemsWithTheirData) {
-    ListViewFixture fixture({L"a", L"b", L"c", L"d", L"e"});
-    for (int item : GetParam().selected) {
-        fixture.list.SetSelected(item, true);
-    }
-
-    fixture.list.RemoveSelected();
-
-    EXPECT_EQ(fixture.Captions(), GetParam().remaining);
-    fixture.ExpectDataFollowsCaptions();
-    EXPECT_FALSE(fixture.list.FirstSelected().has_value());
-}
-
-INSTANTIATE_TEST_SUITE_P(ListView, ListViewRemoveSelected,
-                         ::testing::Values(RemoveCase{"None", {}, {L"a", L"b", L"c", L"d", L"e"}},
-                                           RemoveCase{"First", {0}, {L"b", L"c", L"d", L"e"}},
-                                           RemoveCase{"Last", {4}, {L"a", L"b", L"c", L"d"}},
-                                           RemoveCase{"Neighbours", {1, 2}, {L"a", L"d", L"e"}},
-                                           RemoveCase{"Scattered", {0, 2, 4}, {L"b", L"d"}},
-                                           RemoveCase{"All", {0, 1, 2, 3, 4}, {}}),
-                         [](const auto& info) { return info.param.name; });
 
 // Notes the flag of every WM_SETREDRAW that reaches a list.
 LRESULT CALLBACK RecordRedraw(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -209,19 +177,6 @@ TEST(ListView, ColumnsKeepTheirWidths) {
     EXPECT_EQ(fixture.list.ColumnWidth(0), 174);
 }
 
-TEST(ListView, TextWidthMeasuresInTheGivenFont) {
-    ListViewFixture fixture({});
-    const ui::UniqueFont small = ui::CreateFontFrom({L"SimSun", GB2312_CHARSET, 12});
-    const ui::UniqueFont large = ui::CreateFontFrom({L"SimSun", GB2312_CHARSET, 24});
-
-    const int narrow = fixture.list.TextWidth(L"AAAA", small.Get());
-    const int wide = fixture.list.TextWidth(L"AAAA", large.Get());
-
-    EXPECT_GT(narrow, 0);
-    EXPECT_GT(wide, narrow);
-    EXPECT_EQ(fixture.list.TextWidth(L"", small.Get()), 0);
-}
-
 TEST(ListView, UnknownIndexIsAnError) {
     ListViewFixture fixture({L"a"});
     EXPECT_THROW(fixture.list.ItemData<std::string>(1), ui::Error);
@@ -236,9 +191,9 @@ struct ClickCase {
     int expectedFirst;
 };
 
-class ListViewClick : public ::testing::TestWithParam<ClickCase> {};
+class ListViewClickTest : public ::testing::TestWithParam<ClickCase> {};
 
-TEST_P(ListViewClick, HandlerSeesTheSelectionTheClickMade) {
+TEST_P(ListViewClickTest, HandlerSeesTheSelectionTheClickMade) {
     const ClickCase& c = GetParam();
     ListViewFixture fixture({L"a", L"b", L"c", L"d"});
     if (c.preselected >= 0) {
@@ -247,14 +202,14 @@ TEST_P(ListViewClick, HandlerSeesTheSelectionTheClickMade) {
     std::vector<std::optional<int>> seen;
     fixture.list.onClick = [&] { seen.push_back(fixture.list.FirstSelected()); };
 
-    ui::testing::ClickAt(fixture.list.Handle(),
-                         ui::testing::Centre(fixture.list.ItemRect(c.clicked)), c.withControl);
-    ASSERT_TRUE(ui::testing::ProcessUntil(fixture.application, [&] { return !seen.empty(); }));
+    krv::test::ClickAt(fixture.list.Handle(), krv::test::Centre(fixture.list.ItemRect(c.clicked)),
+                       c.withControl);
+    ASSERT_TRUE(krv::test::ProcessUntil(fixture.application, [&] { return !seen.empty(); }));
 
     EXPECT_EQ(seen, (std::vector<std::optional<int>>{c.expectedFirst}));
 }
 
-INSTANTIATE_TEST_SUITE_P(ListView, ListViewClick,
+INSTANTIATE_TEST_SUITE_P(ListView, ListViewClickTest,
                          ::testing::Values(ClickCase{"OnNothingSelected", -1, 2, false, 2},
                                            ClickCase{"MovesTheSelection", 0, 3, false, 3},
                                            ClickCase{"WithControlAddsToIt", 3, 1, true, 1},

@@ -16,8 +16,8 @@ class PanelFixture {
         panel.SetColor(color);
         panel.SetText(text);
         panel.SetBounds({10, 10, 200, 40});
-        form_ = std::make_unique<ui::testing::HostForm>(
-            [this](ui::testing::HostForm& host) { panel.Create(host); });
+        form_ = std::make_unique<krv::test::HostForm>(
+            [this](krv::test::HostForm& host) { panel.Create(host); });
         form_->SetClientSize(220, 60);
         form_->Create();
         form_->Show();
@@ -33,7 +33,7 @@ class PanelFixture {
     ui::Panel panel;
 
   private:
-    std::unique_ptr<ui::testing::HostForm> form_;
+    std::unique_ptr<krv::test::HostForm> form_;
 };
 
 struct LookCase {
@@ -44,13 +44,13 @@ struct LookCase {
     int edgeColor;  // colour of the top-left pixel; -1: white
 };
 
-class PanelLook : public ::testing::TestWithParam<LookCase> {};
+class PanelLookTest : public ::testing::TestWithParam<LookCase> {};
 
 COLORREF ColorOf(int index) {
     return index < 0 ? RGB(255, 255, 255) : ::GetSysColor(index);
 }
 
-TEST_P(PanelLook, PaintsItsColourAndBevel) {
+TEST_P(PanelLookTest, PaintsItsColourAndBevel) {
     const LookCase& c = GetParam();
     PanelFixture fixture(c.bevel, c.color, L"");
 
@@ -60,7 +60,7 @@ TEST_P(PanelLook, PaintsItsColourAndBevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Panel, PanelLook,
+    Panel, PanelLookTest,
     ::testing::Values(LookCase{"PlainFace", ui::Bevel::None, ui::PanelColor::ButtonFace,
                                COLOR_BTNFACE, COLOR_BTNFACE},
                       LookCase{"PlainWhite", ui::Bevel::None, ui::PanelColor::White, -1, -1},

@@ -1,6 +1,7 @@
 #include "ui/ToolBar.h"
 
 #include "UiTestSupport.h"
+#include "ui/ApplicationEvents.h"
 #include "ui/ListView.h"
 #include "ui/TreeView.h"
 
@@ -16,19 +17,19 @@ struct AccessKeyCase {
     wchar_t expected;
 };
 
-class ToolBarAccessKey : public ::testing::TestWithParam<AccessKeyCase> {};
+class ToolBarAccessKeyTest : public ::testing::TestWithParam<AccessKeyCase> {};
 
-TEST_P(ToolBarAccessKey, IsTheLetterAfterTheAmpersand) {
+TEST_P(ToolBarAccessKeyTest, IsTheLetterAfterTheAmpersand) {
     ui::Application application;
     ui::ToolBar bar;
-    ui::testing::HostForm form([&](ui::testing::HostForm& host) { bar.Create(host); });
+    krv::test::HostForm form([&](krv::test::HostForm& host) { bar.Create(host); });
     form.Create();
 
     EXPECT_EQ(bar.AddButton(GetParam().caption).AccessKey(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ToolBar, ToolBarAccessKey,
+    ToolBar, ToolBarAccessKeyTest,
     ::testing::Values(AccessKeyCase{L"\u67E5\u770B(&V)", L'V'}, AccessKeyCase{L"&delete", L'D'},
                       AccessKeyCase{L"a&&b", 0}, AccessKeyCase{L"a&&b&c", L'C'},
                       AccessKeyCase{L"plain", 0}, AccessKeyCase{L"trailing&", 0}));
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ToolBarTest : public ::testing::Test {
   protected:
     ToolBarTest()
-        : form_([this](ui::testing::HostForm& host) {
+        : form_([this](krv::test::HostForm& host) {
               list_.SetAlign(ui::Align::Client);
               list_.Create(host);
               bar_.SetAlign(ui::Align::Bottom);
@@ -56,13 +57,13 @@ class ToolBarTest : public ::testing::Test {
             button.onClick = [this, index] { clicked_.push_back(index); };
         }
         form_.Show();
-        ui::testing::BringToFront(form_.Handle());
+        krv::test::BringToFront(form_.Handle());
     }
 
     ui::Application application_;
     ui::ListView list_;
     ui::ToolBar bar_;
-    ui::testing::HostForm form_;
+    krv::test::HostForm form_;
     std::vector<int> clicked_;
 };
 
@@ -82,8 +83,8 @@ TEST_F(ToolBarTest, ButtonsSitWhereTheLayoutPutsThem) {
 }
 
 TEST_F(ToolBarTest, MouseClickRaisesTheButtonsHandler) {
-    ui::testing::ClickAt(bar_.Handle(), ui::testing::Centre(bar_.ButtonRect(2)));
-    ASSERT_TRUE(ui::testing::ProcessUntil(application_, [&] { return !clicked_.empty(); }));
+    krv::test::ClickAt(bar_.Handle(), krv::test::Centre(bar_.ButtonRect(2)));
+    ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return !clicked_.empty(); }));
 
     EXPECT_EQ(clicked_, (std::vector<int>{2}));
 }
@@ -94,29 +95,30 @@ struct AltCase {
     std::vector<int> expected;
 };
 
-class ToolBarAlt : public ToolBarTest, public ::testing::WithParamInterface<AltCase> {};
+class ToolBarAltTest : public ToolBarTest, public ::testing::WithParamInterface<AltCase> {};
 
-TEST_P(ToolBarAlt, AltLetterPressesItsButtonWithTheFocusInTheList) {
+TEST_P(ToolBarAltTest, AltLetterPressesItsButtonWithTheFocusInTheList) {
     list_.SetFocus();
     ASSERT_EQ(::GetFocus(), list_.Handle());
     // A message the test posts after the keys marks the point where they have all been handled.
     bool keysDone = false;
-    application_.onMessage = [&](MSG& message, bool&) {
+    ui::ApplicationEvents events;
+    events.onMessage = [&](MSG& message, bool&) {
         keysDone = keysDone || message.message == WM_APP + 9;
     };
 
-    ui::testing::PressAltWith(GetParam().key);
-    ui::testing::ProcessUntil(
+    krv::test::PressAltWith(GetParam().key);
+    krv::test::ProcessUntil(
         application_, [&] { return !clicked_.empty(); }, std::chrono::milliseconds(500));
     ::PostMessageW(form_.Handle(), WM_APP + 9, 0, 0);
-    ASSERT_TRUE(ui::testing::ProcessUntil(application_, [&] { return keysDone; }));
+    ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return keysDone; }));
 
     EXPECT_EQ(clicked_, GetParam().expected);
     // The key was taken: the window did not enter its menu mode.
     EXPECT_EQ(::GetFocus(), list_.Handle());
 }
 
-INSTANTIATE_TEST_SUITE_P(ToolBar, ToolBarAlt,
+INSTANTIATE_TEST_SUITE_P(ToolBar, ToolBarAltTest,
                          ::testing::Values(AltCase{"V", 'V', {0}}, AltCase{"D", 'D', {2}},
                                            AltCase{"A", 'A', {3}}, AltCase{"NoButton", 'X', {}}),
                          [](const auto& info) { return info.param.name; });

@@ -14,7 +14,7 @@ namespace {
 class TreeViewTest : public ::testing::Test {
   protected:
     TreeViewTest()
-        : images_(16, 16), form_([this](ui::testing::HostForm& host) {
+        : images_(16, 16), form_([this](krv::test::HostForm& host) {
               tree_.SetAlign(ui::Align::Client);
               tree_.Create(host);
           }) {
@@ -44,7 +44,7 @@ class TreeViewTest : public ::testing::Test {
     ui::Application application_;
     ui::ImageList images_;
     ui::TreeView tree_;
-    ui::testing::HostForm form_;
+    krv::test::HostForm form_;
 };
 
 TEST_F(TreeViewTest, NodesAreNumberedDepthFirstWhateverIsExpanded) {
@@ -89,16 +89,32 @@ TEST_F(TreeViewTest, DataStaysWithItsNodeOnly) {
     EXPECT_EQ(item.lParam, 7);
 }
 
+class TreeViewTextTest : public TreeViewTest, public ::testing::WithParamInterface<size_t> {};
+
+// Lengths on both sides of the sizes that the reading buffer passes through as it grows.
+TEST_P(TreeViewTextTest, IsReadWholeWhateverItsLength) {
+    std::wstring text(GetParam(), L'\0');
+    for (size_t at = 0; at < text.size(); ++at) {
+        text[at] = static_cast<wchar_t>(L'a' + at % 26);
+    }
+    const ui::TreeNode node = tree_.AddNode(text, Find(L"A"), 0, 0);
+
+    EXPECT_EQ(tree_.Text(node), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeView, TreeViewTextTest,
+                         ::testing::Values(0, 254, 255, 256, 1023, 1024, 1025, 5000));
+
 TEST_F(TreeViewTest, ClickHandlerSeesTheNodeTheClickSelected) {
     tree_.ExpandAll();
     form_.Show();
-    ui::testing::BringToFront(form_.Handle());
+    krv::test::BringToFront(form_.Handle());
     tree_.Select(Find(L"a1"));
     std::vector<std::wstring> seen;
     tree_.onClick = [&] { seen.push_back(tree_.Text(tree_.Selected())); };
 
-    ui::testing::ClickAt(tree_.Handle(), ui::testing::Centre(tree_.NodeRect(Find(L"b1"))));
-    ASSERT_TRUE(ui::testing::ProcessUntil(application_, [&] { return !seen.empty(); }));
+    krv::test::ClickAt(tree_.Handle(), krv::test::Centre(tree_.NodeRect(Find(L"b1"))));
+    ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return !seen.empty(); }));
 
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"b1"}));
 }

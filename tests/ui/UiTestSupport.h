@@ -8,10 +8,10 @@
 #include <chrono>
 #include <functional>
 
-namespace ui::testing {
+namespace krv::test {
 
 // A form whose controls a test makes in a callback, once the form's window exists.
-class HostForm : public Form {
+class HostForm : public ui::Form {
   public:
     explicit HostForm(std::function<void(HostForm&)> makeControls = {})
         : makeControls_(std::move(makeControls)) {}
@@ -29,7 +29,7 @@ class HostForm : public Form {
 
 // Runs the application's message processing until done() holds or the time is up; returns
 // done() at the end.
-inline bool ProcessUntil(Application& application, const std::function<bool()>& done,
+inline bool ProcessUntil(ui::Application& application, const std::function<bool()>& done,
                          std::chrono::milliseconds limit = std::chrono::seconds(3)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < end) {
@@ -112,4 +112,4 @@ inline POINT Centre(const RECT& rect) {
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-}  // namespace ui::testing
+}  // namespace krv::test

@@ -71,10 +71,10 @@ void PumpMessages() {
 }
 
 // The browser sits in a white panel of a form, as the preview does.
-class WebBrowser : public testing::Test {
+class WebBrowserTest : public testing::Test {
   protected:
-    WebBrowser()
-        : form_([this](ui::testing::HostForm& host) {
+    WebBrowserTest()
+        : form_([this](krv::test::HostForm& host) {
               panel_.SetBounds({0, 0, 503, 147});
               panel_.SetBevel(ui::Bevel::Lowered);
               panel_.SetColor(ui::PanelColor::White);
@@ -86,7 +86,9 @@ class WebBrowser : public testing::Test {
 
     ui::WebBrowser& Browser() {
         if (!browser_) {
-            browser_.emplace(panel_.Handle(), 112, 15, 258, 123);
+            browser_.emplace();
+            browser_->SetBounds({112, 15, 258, 123});
+            browser_->Create(panel_);
         }
         return *browser_;
     }
@@ -94,18 +96,18 @@ class WebBrowser : public testing::Test {
     ui::OleInitialization ole_;
     ui::Application application_;
     ui::Panel panel_;
-    ui::testing::HostForm form_;
+    krv::test::HostForm form_;
     std::optional<ui::WebBrowser> browser_;
 };
 
-TEST_F(WebBrowser, CreatesItsOwnWindowInsideTheParentAtItsBounds) {
+TEST_F(WebBrowserTest, CreatesItsOwnWindowInsideTheParentAtItsBounds) {
     HWND control = Browser().Handle();
     ASSERT_TRUE(IsWindow(control));
     EXPECT_EQ(GetParent(control), panel_.Handle());
     ExpectRect(BoundsInParent(control), 112, 15, 370, 138);
 }
 
-TEST_F(WebBrowser, WindowRegionClipsTheControl) {
+TEST_F(WebBrowserTest, WindowRegionClipsTheControl) {
     HWND control = Browser().Handle();
     ui::UniqueRegion region(CreateRectRgn(2, 2, 256, 121));
     ASSERT_TRUE(region);
@@ -126,11 +128,11 @@ void PrintTo(const MoveCase& to, std::ostream* out) {
     *out << to.left << ", " << to.top;
 }
 
-class WebBrowserMove : public WebBrowser, public testing::WithParamInterface<MoveCase> {};
+class WebBrowserMoveTest : public WebBrowserTest, public testing::WithParamInterface<MoveCase> {};
 
-TEST_P(WebBrowserMove, KeepsTheSize) {
+TEST_P(WebBrowserMoveTest, MovesTheControlsOwnWindow) {
     const MoveCase& to = GetParam();
-    Browser().Move(to.left, to.top);
+    Browser().SetBounds({to.left, to.top, 258, 123});
     EXPECT_EQ(Browser().Left(), to.left);
     EXPECT_EQ(Browser().Top(), to.top);
     EXPECT_EQ(Browser().Width(), 258);
@@ -138,7 +140,7 @@ TEST_P(WebBrowserMove, KeepsTheSize) {
     ExpectRect(BoundsInParent(Browser().Handle()), to.left, to.top, to.left + 258, to.top + 123);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WebBrowserMove,
+INSTANTIATE_TEST_SUITE_P(Cases, WebBrowserMoveTest,
                          testing::Values(MoveCase{"Centred", 122, 12}, MoveCase{"Origin", 0, 0},
                                          MoveCase{"LeftOfTheParent", -3, 12},
                                          MoveCase{"PastTheParentsEdge", 400, 300}),
@@ -146,8 +148,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebBrowserMove,
                              return info.param.name;
                          });
 
-TEST_F(WebBrowser, SetBoundsResizesTheControl) {
-    Browser().SetBounds(10, 20, 300, 200);
+// Aligned, the control is laid out with its parent as any other control is.
+TEST_F(WebBrowserTest, AlignedControlFollowsItsParentsLayout) {
+    Browser().SetAlign(ui::Align::Client);
+    ExpectRect(BoundsInParent(Browser().Handle()), 1, 1, 502, 146);
+
+    panel_.SetBounds({0, 0, 300, 100});
+    EXPECT_EQ(Browser().GetBounds(), (ui::Bounds{1, 1, 298, 98}));
+    ExpectRect(BoundsInParent(Browser().Handle()), 1, 1, 299, 99);
+}
+
+TEST_F(WebBrowserTest, SetBoundsResizesTheControl) {
+    Browser().SetBounds({10, 20, 300, 200});
     EXPECT_EQ(Browser().Width(), 300);
     EXPECT_EQ(Browser().Height(), 200);
     ExpectRect(BoundsInParent(Browser().Handle()), 10, 20, 310, 220);
@@ -222,7 +234,7 @@ class NavigationRecorder : public IDispatch {
 
 // Each Navigate sends the control to exactly the address given, a Chinese file name included,
 // and a Stop in between does not keep the next one from starting.
-TEST_F(WebBrowser, NavigateSendsTheControlToEachPageGiven) {
+TEST_F(WebBrowserTest, NavigateSendsTheControlToEachPageGiven) {
     wchar_t folder[MAX_PATH];
     ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
     const std::wstring first = std::wstring(folder) + L"webbrowser-test.htm";
@@ -230,7 +242,7 @@ TEST_F(WebBrowser, NavigateSendsTheControlToEachPageGiven) {
     for (const std::wstring& page : {first, second}) {
         std::ofstream(page.c_str()) << "<html><body>page</body></html>";
     }
-    NavigationRecorder recorder(Browser().Control());
+    NavigationRecorder recorder(Browser().Object());
 
     EXPECT_NO_THROW(Browser().Navigate(first));
     EXPECT_NO_THROW(Browser().Stop());
@@ -255,10 +267,10 @@ void PrintTo(const NotificationCase& notification, std::ostream* out) {
     *out << notification.name;
 }
 
-class WebBrowserNotification : public WebBrowser,
-                               public testing::WithParamInterface<NotificationCase> {};
+class WebBrowserNotificationTest : public WebBrowserTest,
+                                   public testing::WithParamInterface<NotificationCase> {};
 
-TEST_P(WebBrowserNotification, OnlyDocumentCompleteRaisesTheHandler) {
+TEST_P(WebBrowserNotificationTest, OnlyDocumentCompleteRaisesTheHandler) {
     int raised = 0;
     Browser().onDocumentComplete = [&raised] { ++raised; };
     IDispatch* sink = Browser().EventSink();
@@ -271,14 +283,14 @@ TEST_P(WebBrowserNotification, OnlyDocumentCompleteRaisesTheHandler) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WebBrowserNotification,
+    Cases, WebBrowserNotificationTest,
     testing::Values(NotificationCase{"DocumentComplete", DISPID_DOCUMENTCOMPLETE, 1},
                     NotificationCase{"NavigateError", DISPID_NAVIGATEERROR, 0},
                     NotificationCase{"NavigateComplete2", DISPID_NAVIGATECOMPLETE2, 0},
                     NotificationCase{"DownloadComplete", DISPID_DOWNLOADCOMPLETE, 0}),
     [](const testing::TestParamInfo<NotificationCase>& info) { return info.param.name; });
 
-TEST_F(WebBrowser, SinkAnswersAsTheEventInterface) {
+TEST_F(WebBrowserTest, SinkAnswersAsTheEventInterface) {
     IDispatch* sink = Browser().EventSink();
     ui::ComPtr<IDispatch> events;
     ASSERT_EQ(sink->QueryInterface(DIID_DWebBrowserEvents2, reinterpret_cast<void**>(events.Put())),
@@ -289,15 +301,15 @@ TEST_F(WebBrowser, SinkAnswersAsTheEventInterface) {
     EXPECT_EQ(raised, 1);
 }
 
-TEST_F(WebBrowser, DocumentCompleteWithoutHandlerDoesNothing) {
+TEST_F(WebBrowserTest, DocumentCompleteWithoutHandlerDoesNothing) {
     EXPECT_EQ(Notify(Browser().EventSink(), DISPID_DOCUMENTCOMPLETE), S_OK);
 }
 
-TEST_F(WebBrowser, HandlerErrorGoesToTheApplicationsReportNotIntoTheControl) {
+TEST_F(WebBrowserTest, HandlerErrorGoesToTheApplicationsReportNotIntoTheControl) {
     std::wstring shown;
     int boxes = 0;
-    application_.SetMessageBoxFunction(
-        [&](HWND, const std::wstring& text, const std::wstring&, UINT flags) {
+    const ui::MessageBoxOverride boxOverride(
+        application_, [&](HWND, const std::wstring& text, const std::wstring&, UINT flags) {
             ++boxes;
             shown = text;
             EXPECT_EQ(flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
@@ -316,15 +328,15 @@ ui::ComPtr<IDispatch> AmbientProperties(ui::WebBrowser& browser) {
     ui::ComPtr<IOleObject> control;
     ui::ComPtr<IOleClientSite> site;
     ui::ComPtr<IDispatch> ambient;
-    if (browser.Control() == nullptr ||
-        FAILED(browser.Control()->QueryInterface(IID_PPV_ARGS(control.Put()))) ||
+    if (browser.Object() == nullptr ||
+        FAILED(browser.Object()->QueryInterface(IID_PPV_ARGS(control.Put()))) ||
         FAILED(control->GetClientSite(site.Put())) || !site || FAILED(site.As(ambient))) {
         ambient.Reset();
     }
     return ambient;
 }
 
-TEST_F(WebBrowser, ClientSiteAllowsPicturesAndStylesButNoActiveContent) {
+TEST_F(WebBrowserTest, ClientSiteAllowsPicturesAndStylesButNoActiveContent) {
     const ui::ComPtr<IDispatch> ambient = AmbientProperties(Browser());
     ASSERT_TRUE(ambient);
 
@@ -339,7 +351,7 @@ TEST_F(WebBrowser, ClientSiteAllowsPicturesAndStylesButNoActiveContent) {
 }
 
 // The property is read-only and is answered only where the value can go.
-TEST_F(WebBrowser, DownloadControlIsAnsweredOnlyToAPropertyGetWithAResult) {
+TEST_F(WebBrowserTest, DownloadControlIsAnsweredOnlyToAPropertyGetWithAResult) {
     const ui::ComPtr<IDispatch> ambient = AmbientProperties(Browser());
     ASSERT_TRUE(ambient);
     VARIANT result;
@@ -353,7 +365,7 @@ TEST_F(WebBrowser, DownloadControlIsAnsweredOnlyToAPropertyGetWithAResult) {
     EXPECT_EQ(result.vt, VT_EMPTY);
 }
 
-TEST_F(WebBrowser, OtherAmbientPropertiesKeepTheControlsDefaults) {
+TEST_F(WebBrowserTest, OtherAmbientPropertiesKeepTheControlsDefaults) {
     const ui::ComPtr<IDispatch> ambient = AmbientProperties(Browser());
     ASSERT_TRUE(ambient);
     for (const DISPID member : {DISPID_AMBIENT_USERAGENT, DISPID_AMBIENT_SILENT,
@@ -369,7 +381,7 @@ TEST_F(WebBrowser, OtherAmbientPropertiesKeepTheControlsDefaults) {
     }
 }
 
-TEST_F(WebBrowser, DestroyingTheHostReleasesTheControl) {
+TEST_F(WebBrowserTest, DestroyingTheHostReleasesTheControl) {
     HWND first = Browser().Handle();
     ASSERT_TRUE(IsWindow(first));
     IDispatch* site = Browser().EventSink();
