@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,18 +218,22 @@ struct TitleOutcome {
 };
 
 // Title mode as the definition reads it: the whole file read and unscrambled, link and page
-// taken with the whole-content record reader, and the title found in the whole page.
+// taken as its first two records, and the title found in the whole page.
 TitleOutcome WholeFileTitleMode(const std::string& path, const std::string& linkBefore) {
     TitleOutcome outcome{linkBefore, "", ""};
-    std::string content = platform::ReadWholeFile(path);
+    platform::InputFile file(path);
     MessageKey key;
     BuildMessageKey(key);
-    ScrambleContent(key, content);
-    RecordReader reader(content);
+    MessageFileReader reader(file, key);
+    reader.ReadWholeFile(file.Size());
     try {
-        outcome.link.clear();
-        outcome.link = std::string(reader.ReadRecord());
-        outcome.title = FindTitle(reader.ReadRecord());
+        const MessageFileReader::Record link = ReadLinkRecord(reader, outcome.link);
+        outcome.link = std::string(reader.BytesRead(link.offset, link.length));
+        const std::optional<std::string_view> page = reader.ReadRecord();
+        if (!page) {
+            RaiseStreamReadError();
+        }
+        outcome.title = FindTitle(*page);
     } catch (const platform::Error& error) {
         outcome.error = error.what();
     }
