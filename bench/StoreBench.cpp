@@ -103,9 +103,9 @@ krv::bench::TableRow MemoryRow(const krv::bench::StorePairs& suite, int messages
 
 int main(int argc, char** argv) {
     // Defaults first, so that the same flags given on the command line win.
-    std::vector<std::string> arguments = {argv[0], "--benchmark_repetitions=7",
-                                          "--benchmark_min_time=0.05",
-                                          "--benchmark_enable_random_interleaving=true"};
+    std::vector<std::string> arguments = {
+        argv[0], "--benchmark_repetitions=" + std::to_string(krv::bench::kDefaultRounds),
+        "--benchmark_min_time=0.05", "--benchmark_enable_random_interleaving=true"};
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) {
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, pointers.data());
 
     constexpr std::string_view kMessagesFlag = "--messages=";
-    int messages = 10000;
+    int messages = krv::bench::kDefaultHistoryMessages;
     for (int i = 1; i < count; ++i) {
         const std::string_view argument = pointers[i];
         if (!argument.starts_with(kMessagesFlag)) {

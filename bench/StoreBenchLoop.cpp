@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/BenchHistory.h"
 #include "bench/PairTable.h"
 #include "bench/StorePairs.h"
 
@@ -40,8 +41,8 @@ long BatchCalls(const std::function<void()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int messages = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    const int messages = argc > 1 ? std::atoi(argv[1]) : krv::bench::kDefaultHistoryMessages;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : krv::bench::kDefaultRounds;
     if (messages <= 0 || rounds <= 0) {
         std::fprintf(stderr, "usage: store_bench [MESSAGES] [ROUNDS]\n");
         return 2;

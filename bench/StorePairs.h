@@ -18,6 +18,10 @@
 
 namespace krv::bench {
 
+// How many times a runner times each work and its floor, keeping the fastest, unless the command
+// line says otherwise.
+inline constexpr int kDefaultRounds = 7;
+
 struct BenchPair {
     std::string work;
     std::string floor;

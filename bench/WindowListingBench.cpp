@@ -77,7 +77,7 @@ double Median(int runs, const std::function<void()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int messages = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int messages = argc > 1 ? std::atoi(argv[1]) : krv::bench::kDefaultHistoryMessages;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     const krv::test::ScratchTempDir folder;
     std::filesystem::create_directory(folder.path() / "history");

@@ -123,8 +123,6 @@ class CommonUtilsShellOpen : public ::testing::Test {
     std::vector<Box> boxes;
 };
 
-constexpr unsigned kIconError = 16;
-
 struct ShellFailureCase {
     const char* name;
     friend void PrintTo(const ShellFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -158,7 +156,7 @@ TEST_P(CommonUtilsShellFailure, ShowsItsMessageIfAny) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GetParam().text);
     EXPECT_EQ(boxes[0].caption, GetParam().caption);
-    EXPECT_EQ(boxes[0].flags, kIconError);
+    EXPECT_EQ(boxes[0].flags, platform::kMessageBoxIconError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,7 +231,7 @@ TEST_P(CommonUtilsShellOpener, ReportsMissingAssociationOnly) {
                   "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xC7\xEB\xB0\xB2\xD7\xB0\xCF\xE0\xB9"
                   "\xD8\xC8\xED\xBC\xFE\xA3\xA1");
         EXPECT_EQ(boxes[0].caption, "\xCE\xDE\xB9\xD8\xC1\xAA");
-        EXPECT_EQ(boxes[0].flags, kIconError);
+        EXPECT_EQ(boxes[0].flags, platform::kMessageBoxIconError);
     } else {
         EXPECT_TRUE(boxes.empty());
     }
