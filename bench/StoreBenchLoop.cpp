@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
     try {
         std::fprintf(stderr, "Writing the fixtures (%d history messages)...\n", messages);
         const krv::bench::StorePairs suite(messages);
-        std::fprintf(stderr, "Timing %zu works and their floors...\n", suite.pairs().size());
+        std::fprintf(stderr, "Timing %zu works and their floors...\n", suite.Pairs().size());
         std::vector<krv::bench::TableRow> rows;
-        for (const krv::bench::BenchPair& pair : suite.pairs()) {
+        for (const krv::bench::BenchPair& pair : suite.Pairs()) {
             const long workCalls = BatchCalls(pair.runWork);
             const long floorCalls = BatchCalls(pair.runFloor);
             double work = TimeBatch(pair.runWork, workCalls);

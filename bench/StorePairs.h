@@ -40,10 +40,10 @@ class StorePairs {
     StorePairs(const StorePairs&) = delete;
     StorePairs& operator=(const StorePairs&) = delete;
 
-    const std::vector<BenchPair>& pairs() const { return pairs_; }
+    const std::vector<BenchPair>& Pairs() const { return pairs_; }
 
-    const std::filesystem::path& historyFolder() const { return historyFolder_; }
-    std::size_t largestHistoryMessage() const { return largestHistoryMessage_; }
+    const std::filesystem::path& HistoryFolder() const { return historyFolder_; }
+    std::size_t LargestHistoryMessage() const { return largestHistoryMessage_; }
 
   private:
     struct ScrambleBuffers;

@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace program_texts;
+using namespace krv::test;
 using namespace view_history_test;
 namespace fs = std::filesystem;
 
@@ -74,7 +74,7 @@ class ViewHistoryMessages : public ViewHistoryFolderTest {
     void TearDown() override {
         platform::SetMessageBoxFunction(nullptr);
         // Read-only files would keep the scratch folder from going.
-        for (const auto& entry : fs::directory_iterator(scratch_.path() / "app" / "history")) {
+        for (const auto& entry : fs::directory_iterator(scratch_.Path() / "app" / "history")) {
             ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
         }
         ViewHistoryTest::TearDown();
@@ -317,7 +317,7 @@ TEST_P(ViewHistoryView, OpensThePreviewedLinkOrNothing) {
 
     {
         // The shell shows a box of its own before it fails.
-        test::BoxDismisser dismisser;
+        krv::test::BoxDismisser dismisser;
         form_->tb_View->Click();
         dismisser.Finish();
     }
@@ -350,7 +350,7 @@ TEST_F(ViewHistoryMessages, ViewOfAnUnassociatedFileSaysSo) {
     ASSERT_TRUE(ClickRow(0));
 
     {
-        test::BoxDismisser dismisser;
+        krv::test::BoxDismisser dismisser;
         form_->tb_View->Click();
         dismisser.Finish();
     }

@@ -25,10 +25,10 @@ struct ReadCase {
     bool raises;
 };
 
-// The same records read straight from a scrambled message file, through scratch buffers too
-// small, just large enough and none at all: the same bytes, and a damaged record where the
-// decoder raises.
-class MessageRecordsFileRead : public ::testing::TestWithParam<ReadCase> {};
+// The records read straight from a scrambled message file by the record reader, through scratch
+// buffers too small, just large enough and none at all: the bytes each states, and a damaged
+// record where the decoder raises.
+class MessageRecordsFileReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 // Writes content scrambled as a message file is.
 void WriteScrambled(const std::string& path, std::string content) {
@@ -40,9 +40,9 @@ void WriteScrambled(const std::string& path, std::string content) {
 
 // The decoder over the same records as a message's link and page: the bytes each states, and
 // "Stream read error" with the link emptied where one is damaged.
-class MessageRecordsDecode : public ::testing::TestWithParam<ReadCase> {};
+class MessageRecordsDecodeTest : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(MessageRecordsDecode, ReadsExactlyTheStatedBytes) {
+TEST_P(MessageRecordsDecodeTest, ReadsExactlyTheStatedBytes) {
     const ReadCase& c = GetParam();
     const test::ScratchTempDir scratch;
     const std::string path = scratch.StorePath() + "records.msg";
@@ -72,7 +72,7 @@ TEST_P(MessageRecordsDecode, ReadsExactlyTheStatedBytes) {
     EXPECT_EQ(records, c.expected);
 }
 
-TEST_P(MessageRecordsFileRead, ReadsTheStatedRecords) {
+TEST_P(MessageRecordsFileReadTest, ReadsTheStatedRecords) {
     const ReadCase& c = GetParam();
     const test::ScratchTempDir scratch;
     const std::string path = scratch.StorePath() + "records.msg";
@@ -129,8 +129,8 @@ auto CaseName(const ::testing::TestParamInfo<ReadCase>& info) {
     return std::string(info.param.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsDecode, kReadCases, CaseName);
-INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsFileRead, kReadCases, CaseName);
+INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsDecodeTest, kReadCases, CaseName);
+INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsFileReadTest, kReadCases, CaseName);
 
 // A length that the file cannot hold is found out before any room is made for it: the reader
 // makes room for no more than the file holds, and a length field beyond it.
