@@ -32,5 +32,6 @@ build/native-release/bench/store_bench ${messages:+"--messages=$messages"}
 (
     export KRV_OWN_DISPLAY=1
     source scripts/wine-env.sh build/windows
+    trap krv_wine_stop EXIT
     wine build/windows/bench/store_bench.exe ${messages:+"$messages"} | tr -d '\r'
 )
