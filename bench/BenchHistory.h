@@ -12,6 +12,9 @@ namespace krv::bench {
 // The category that a generated history folder fills.
 inline constexpr int kCategory = 4;
 
+// The messages in a generated history folder when the command line names no number.
+inline constexpr int kDefaultHistoryMessages = 10000;
+
 // About 20 KB: a GBK page with a title and body text, and one picture of 3 KB.
 MessageParts RealisticMessage(int number);
 

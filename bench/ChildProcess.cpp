@@ -33,7 +33,7 @@ class SpawnActions {
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
 
-    posix_spawn_file_actions_t* get() { return &actions_; }
+    posix_spawn_file_actions_t* Get() { return &actions_; }
 
   private:
     posix_spawn_file_actions_t actions_;
@@ -47,7 +47,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, SpawnActions& actions) {
     argv.push_back(nullptr);
     pid_t child = 0;
     if (const int error =
-            ::posix_spawn(&child, argv[0], actions.get(), nullptr, argv.data(), environ);
+            ::posix_spawn(&child, argv[0], actions.Get(), nullptr, argv.data(), environ);
         error != 0) {
         throw std::runtime_error("cannot start " + arguments[0] + ": " + std::strerror(error));
     }
@@ -72,7 +72,7 @@ rusage WaitForSuccess(pid_t child, const std::string& program) {
 
 std::size_t PeakResidentMemory(const std::vector<std::string>& arguments) {
     SpawnActions actions;
-    Check(::posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0),
+    Check(::posix_spawn_file_actions_addopen(actions.Get(), 1, "/dev/null", O_WRONLY, 0),
           "posix_spawn_file_actions_addopen");
     const rusage usage = WaitForSuccess(Spawn(arguments, actions), arguments[0]);
     // Linux counts ru_maxrss in kibibytes.
@@ -87,7 +87,7 @@ std::string OutputOf(const std::vector<std::string>& arguments) {
     platform::posix::UniqueFd readEnd(ends[0]);
     platform::posix::UniqueFd writeEnd(ends[1]);
     SpawnActions actions;
-    Check(::posix_spawn_file_actions_adddup2(actions.get(), writeEnd.get(), 1),
+    Check(::posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), 1),
           "posix_spawn_file_actions_adddup2");
     const pid_t child = Spawn(arguments, actions);
     writeEnd.Close();
@@ -95,7 +95,7 @@ std::string OutputOf(const std::vector<std::string>& arguments) {
     std::string output;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(readEnd.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(readEnd.Get(), buffer, sizeof buffer);
         if (got == 0) {
             break;
         }

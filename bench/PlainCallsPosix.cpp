@@ -52,7 +52,7 @@ PlainReader::PlainReader(const NativeString& path)
 }
 
 std::size_t PlainReader::Read(char* into, std::size_t count) {
-    const ssize_t got = ::read(file_.get(), into, count);
+    const ssize_t got = ::read(file_.Get(), into, count);
     if (got < 0) {
         Fail("cannot read");
     }
@@ -61,7 +61,7 @@ std::size_t PlainReader::Read(char* into, std::size_t count) {
 
 std::size_t PlainReader::Size() const {
     struct stat info {};
-    if (::fstat(file_.get(), &info) != 0) {
+    if (::fstat(file_.Get(), &info) != 0) {
         Fail("cannot tell the size of a file");
     }
     return static_cast<std::size_t>(info.st_size);
@@ -74,7 +74,7 @@ void WritePlainFile(const NativeString& path, std::span<const char> bytes) {
         Fail("cannot create", path);
     }
     while (!bytes.empty()) {
-        const ssize_t put = ::write(file.get(), bytes.data(), bytes.size());
+        const ssize_t put = ::write(file.Get(), bytes.data(), bytes.size());
         if (put < 0) {
             Fail("cannot write", path);
         }

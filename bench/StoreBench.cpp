@@ -79,13 +79,13 @@ std::string Mebibytes(std::size_t bytes) {
 }
 
 krv::bench::TableRow MemoryRow(const krv::bench::StorePairs& suite, int messages) {
-    const std::size_t limit = 2 * suite.largestHistoryMessage() + (std::size_t{16} << 20);
+    const std::size_t limit = 2 * suite.LargestHistoryMessage() + (std::size_t{16} << 20);
     const std::string work = "krvmsg list, " + std::to_string(messages) + " messages: peak RSS";
     const std::string floor = "none (limit: 2 x largest message + 16 MiB)";
     try {
         // Through the small peak_rss: a child of this large process would be charged with it.
         const std::size_t peak = std::stoull(krv::bench::OutputOf(
-            {KRV_PEAK_RSS_PATH, KRV_KRVMSG_PATH, "list", suite.historyFolder().string(),
+            {KRV_PEAK_RSS_PATH, KRV_KRVMSG_PATH, "list", suite.HistoryFolder().string(),
              std::to_string(krv::bench::kCategory)}));
         return {work,
                 Mebibytes(peak),
@@ -103,9 +103,9 @@ krv::bench::TableRow MemoryRow(const krv::bench::StorePairs& suite, int messages
 
 int main(int argc, char** argv) {
     // Defaults first, so that the same flags given on the command line win.
-    std::vector<std::string> arguments = {argv[0], "--benchmark_repetitions=7",
-                                          "--benchmark_min_time=0.05",
-                                          "--benchmark_enable_random_interleaving=true"};
+    std::vector<std::string> arguments = {
+        argv[0], "--benchmark_repetitions=" + std::to_string(krv::bench::kDefaultRounds),
+        "--benchmark_min_time=0.05", "--benchmark_enable_random_interleaving=true"};
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) {
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, pointers.data());
 
     constexpr std::string_view kMessagesFlag = "--messages=";
-    int messages = 10000;
+    int messages = krv::bench::kDefaultHistoryMessages;
     for (int i = 1; i < count; ++i) {
         const std::string_view argument = pointers[i];
         if (!argument.starts_with(kMessagesFlag)) {
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     try {
         std::fprintf(stderr, "Writing the fixtures (%d history messages)...\n", messages);
         const krv::bench::StorePairs suite(messages);
-        for (const BenchPair& pair : suite.pairs()) {
+        for (const BenchPair& pair : suite.Pairs()) {
             benchmark::RegisterBenchmark(pair.work.c_str(), [&pair](benchmark::State& state) {
                 Time(state, pair.runWork);
             })->UseRealTime();
@@ -141,12 +141,12 @@ int main(int argc, char** argv) {
                 [&pair](benchmark::State& state) { Time(state, pair.runFloor); })
                 ->UseRealTime();
         }
-        std::fprintf(stderr, "Timing %zu works and their floors...\n", suite.pairs().size());
+        std::fprintf(stderr, "Timing %zu works and their floors...\n", suite.Pairs().size());
         FastestRuns reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
 
         std::vector<krv::bench::TableRow> rows;
-        for (const BenchPair& pair : suite.pairs()) {
+        for (const BenchPair& pair : suite.Pairs()) {
             const Timing& work = reporter.Of(pair.work);
             const Timing& floor = reporter.Of(pair.work + std::string(kFloorSuffix));
             if (!work.Ran() || !floor.Ran()) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/BenchHistory.h"
 #include "bench/PairTable.h"
 #include "bench/StorePairs.h"
 
@@ -40,8 +41,8 @@ long BatchCalls(const std::function<void()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int messages = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    const int messages = argc > 1 ? std::atoi(argv[1]) : krv::bench::kDefaultHistoryMessages;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : krv::bench::kDefaultRounds;
     if (messages <= 0 || rounds <= 0) {
         std::fprintf(stderr, "usage: store_bench [MESSAGES] [ROUNDS]\n");
         return 2;
@@ -49,9 +50,9 @@ int main(int argc, char** argv) {
     try {
         std::fprintf(stderr, "Writing the fixtures (%d history messages)...\n", messages);
         const krv::bench::StorePairs suite(messages);
-        std::fprintf(stderr, "Timing %zu works and their floors...\n", suite.pairs().size());
+        std::fprintf(stderr, "Timing %zu works and their floors...\n", suite.Pairs().size());
         std::vector<krv::bench::TableRow> rows;
-        for (const krv::bench::BenchPair& pair : suite.pairs()) {
+        for (const krv::bench::BenchPair& pair : suite.Pairs()) {
             const long workCalls = BatchCalls(pair.runWork);
             const long floorCalls = BatchCalls(pair.runFloor);
             double work = TimeBatch(pair.runWork, workCalls);

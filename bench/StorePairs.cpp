@@ -156,9 +156,9 @@ struct StorePairs::ScrambleBuffers {
 };
 
 StorePairs::StorePairs(int historyMessages)
-    : tempFolder_(MakeFolder(scratch_.path() / "temp")),
-      messageFolder_(MakeFolder(scratch_.path() / "messages")),
-      historyFolder_(MakeFolder(scratch_.path() / "history")) {
+    : tempFolder_(MakeFolder(scratch_.Path() / "temp")),
+      messageFolder_(MakeFolder(scratch_.Path() / "messages")),
+      historyFolder_(MakeFolder(scratch_.Path() / "history")) {
     test::ScratchTempDir::SetTempVariables(tempFolder_.string());
     if (GetTempDir() != StoreFolder(tempFolder_)) {
         CheckFailed("the temporary directory is " + GetTempDir());

@@ -18,6 +18,10 @@
 
 namespace krv::bench {
 
+// How many times a runner times each work and its floor, keeping the fastest, unless the command
+// line says otherwise.
+inline constexpr int kDefaultRounds = 7;
+
 struct BenchPair {
     std::string work;
     std::string floor;
@@ -36,10 +40,10 @@ class StorePairs {
     StorePairs(const StorePairs&) = delete;
     StorePairs& operator=(const StorePairs&) = delete;
 
-    const std::vector<BenchPair>& pairs() const { return pairs_; }
+    const std::vector<BenchPair>& Pairs() const { return pairs_; }
 
-    const std::filesystem::path& historyFolder() const { return historyFolder_; }
-    std::size_t largestHistoryMessage() const { return largestHistoryMessage_; }
+    const std::filesystem::path& HistoryFolder() const { return historyFolder_; }
+    std::size_t LargestHistoryMessage() const { return largestHistoryMessage_; }
 
   private:
     struct ScrambleBuffers;

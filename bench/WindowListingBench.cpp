@@ -77,10 +77,10 @@ double Median(int runs, const std::function<void()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int messages = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int messages = argc > 1 ? std::atoi(argv[1]) : krv::bench::kDefaultHistoryMessages;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     const krv::test::ScratchTempDir folder;
-    std::filesystem::create_directory(folder.path() / "history");
+    std::filesystem::create_directory(folder.Path() / "history");
 
     ui::OleInitialization ole;
     ui::Application application;
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     auto& form = application.CreateForm<Tfrm_ViewHistory>();
     form.Show();
     application.ProcessMessages();
-    AppDir = krv::bench::StoreFolder(folder.path());
+    AppDir = krv::bench::StoreFolder(folder.Path());
     const std::string historyDir = krv::HistoryDir(AppDir);
 
     const auto writeStart = Clock::now();

@@ -1,5 +1,5 @@
-# GoogleTest is built from Debian's sources with the same compiler and flags as our code, so the
-# native, sanitized and mingw builds all link a matching copy.
+# GoogleTest is built from Debian's sources with the same compiler and sanitizers as our code, so
+# the native, sanitized and mingw builds all link a matching copy; it keeps its own warnings.
 set(KRV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)

@@ -3,13 +3,6 @@
 #include "message_store/Gbk.h"
 
 namespace krv {
-namespace {
-
-constexpr std::uint32_t kErrorFileNotFound = 2;
-constexpr std::uint32_t kErrorNoAssociation = 1155;
-constexpr unsigned kIconError = 16;  // MB_ICONERROR with a single OK button
-
-}  // namespace
 
 std::string ReplaceFirst(std::string text, const std::string& part,
                          const std::string& replacement) {
@@ -40,19 +33,19 @@ platform::ShellRequest BuildShellRequest(const std::string& path) {
 
 void ShellOpen(const std::string& path) {
     switch (platform::ExecuteShellRequest(BuildShellRequest(path))) {
-        case kErrorFileNotFound:
+        case platform::kErrorFileNotFound:
             // 无法打开，未找到该文件！ / 信息
             platform::ShowMessageBox(
                 "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xCE\xB4\xD5\xD2\xB5\xBD\xB8\xC3\xCE\xC4"
                 "\xBC\xFE\xA3\xA1",
-                "\xD0\xC5\xCF\xA2", kIconError);
+                "\xD0\xC5\xCF\xA2", platform::kMessageBoxIconError);
             break;
-        case kErrorNoAssociation:
+        case platform::kErrorNoAssociation:
             // 无法打开，请安装相关软件！ / 无关联
             platform::ShowMessageBox(
                 "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xC7\xEB\xB0\xB2\xD7\xB0\xCF\xE0\xB9\xD8"
                 "\xC8\xED\xBC\xFE\xA3\xA1",
-                "\xCE\xDE\xB9\xD8\xC1\xAA", kIconError);
+                "\xCE\xDE\xB9\xD8\xC1\xAA", platform::kMessageBoxIconError);
             break;
         default:
             break;

@@ -54,29 +54,8 @@ void ScramblePiece(std::span<const std::uint8_t, kMessageKeyLength> key, char* b
     }
 }
 
-std::int32_t RecordReader::ReadLength() {
-    if (rest_.empty()) {
-        return 0;
-    }
-    if (rest_.size() < 4) {
-        throw platform::Error("Stream read error");
-    }
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(rest_[static_cast<std::size_t>(i)]);
-    }
-    rest_.remove_prefix(4);
-    return static_cast<std::int32_t>(value);
-}
-
-std::string_view RecordReader::ReadRecord() {
-    const std::int32_t length = ReadLength();
-    if (length < 0 || rest_.size() < static_cast<std::size_t>(length)) {
-        throw platform::Error("Stream read error");
-    }
-    const std::string_view record = rest_.substr(0, static_cast<std::size_t>(length));
-    rest_.remove_prefix(record.size());
-    return record;
+void RaiseStreamReadError() {
+    throw platform::Error("Stream read error");
 }
 
 MessageFileReader::MessageFileReader(platform::InputFile& file,
@@ -209,6 +188,34 @@ void MessageFileReader::Unscramble(std::uint64_t end) {
         ScramblePiece(key_, data_ + clear_, static_cast<std::size_t>(end - clear_), clear_);
         clear_ = end;
     }
+}
+
+MessageFileReader::Record ReadLinkRecord(MessageFileReader& reader, std::string& link) {
+    const std::optional<MessageFileReader::Record> record = reader.BeginRecord();
+    if (!record || !reader.Bytes(record->offset, record->length)) {
+        link.clear();
+        RaiseStreamReadError();
+    }
+    return *record;
+}
+
+std::string_view DecodeMessage(MessageFileReader& reader, std::uint64_t sizeHint, std::string& link,
+                               const std::function<void(std::string_view picture)>& onPicture) {
+    reader.ReadWholeFile(sizeHint);
+    const MessageFileReader::Record linkRecord = ReadLinkRecord(reader, link);
+    link.assign(reader.BytesRead(linkRecord.offset, linkRecord.length));
+    const std::optional<std::string_view> page = reader.ReadRecord();
+    if (!page) {
+        RaiseStreamReadError();
+    }
+    while (!reader.AtEnd()) {
+        const std::optional<std::string_view> picture = reader.ReadRecord();
+        if (!picture) {
+            RaiseStreamReadError();
+        }
+        onPicture(*picture);
+    }
+    return *page;
 }
 
 }  // namespace krv

@@ -1,9 +1,11 @@
-// The record layer of a message file: the message key, the whole-file scrambling and the reader
-// of length-prefixed records. Reader and writer share it; the window never needs it.
+// The record layer of a message file: the message key, the whole-file scrambling, the reader of
+// length-prefixed records and the decoder of a message's records. The message reader, the writer
+// and krvmsg share it; the window never needs it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,29 +31,15 @@ void ScrambleContent(std::span<const std::uint8_t, kMessageKeyLength> key, std::
 void ScramblePiece(std::span<const std::uint8_t, kMessageKeyLength> key, char* bytes,
                    std::size_t count, std::uint64_t offset);
 
-// Reads the records of unscrambled content: each a signed 32-bit little-endian length and that
-// many bytes. Raises "Stream read error" on a negative length, a length beyond the bytes that
-// remain, or a length field cut short; a length field due exactly at the end reads as 0.
-class RecordReader {
-  public:
-    explicit RecordReader(std::string_view content) : rest_(content) {}
-
-    bool AtEnd() const { return rest_.empty(); }
-
-    // The next record's bytes; they stay valid as long as the content does.
-    std::string_view ReadRecord();
-
-  private:
-    std::int32_t ReadLength();
-
-    std::string_view rest_;
-};
+// Raises the error of a damaged record: "Stream read error".
+[[noreturn]] void RaiseStreamReadError();
 
 // Reads the records of a message file straight from the file, from its first byte, and reads
-// and unscrambles no more of it than what it is asked for. A record is found as RecordReader
-// finds it in the whole unscrambled file: what would raise "Stream read error" there is a
-// damaged record here (BeginRecord gives nothing), and the raising is the caller's. The only
-// errors raised here are the file's own (`Cannot open file ...`).
+// and unscrambles no more of it than what it is asked for. Each record is a signed 32-bit
+// little-endian length and that many bytes. A negative length, a length beyond the bytes that
+// remain or a length field cut short makes a damaged record (BeginRecord gives nothing), and the
+// raising is the caller's. The only errors raised here are the file's own (`Cannot open file
+// ...`).
 //
 // What has been read is kept from the file's first byte on, in the caller's scratch buffer as
 // long as it fits, then in a buffer of the reader's own of no more than the file holds (give or
@@ -84,7 +72,7 @@ class MessageFileReader {
     // record is looked for after this one.
     std::optional<Record> BeginRecord();
 
-    // Reads the next record whole: nothing when it is damaged (as RecordReader raises).
+    // Reads the next record whole: nothing when it is damaged.
     std::optional<std::string_view> ReadRecord();
 
     // True when the file holds at least end bytes; reads at most one byte to find out.
@@ -121,5 +109,22 @@ class MessageFileReader {
     std::uint64_t next_ = 0;   // where the next record's length field is due
     bool ended_ = false;       // read_ is the whole file
 };
+
+// The one decoder of a message's records: the link, the page, then pictures up to the end of the
+// file. Title mode reads the link record alone and the page only as far as its title; view mode
+// and the tool decode the whole file.
+
+// Reads the link record, the reader's first, which the file must hold whole, and tells where it
+// lies: its bytes are reader.BytesRead(record). A damaged link record empties link and raises
+// "Stream read error".
+MessageFileReader::Record ReadLinkRecord(MessageFileReader& reader, std::string& link);
+
+// Reads the whole file in one read through a reader that has read nothing yet (sizeHint: the
+// file's size as the system last told it) and decodes it: the link goes to link as soon as its
+// record is read, each picture to onPicture in file order, and the page comes back, valid as long
+// as the reader. A damaged record raises "Stream read error" once what comes before it has been
+// handed over.
+std::string_view DecodeMessage(MessageFileReader& reader, std::uint64_t sizeHint, std::string& link,
+                               const std::function<void(std::string_view picture)>& onPicture);
 
 }  // namespace krv

@@ -28,10 +28,6 @@ std::span<const char> Bytes(std::string_view bytes) {
     return {bytes.data(), bytes.size()};
 }
 
-[[noreturn]] void RaiseStreamReadError() {
-    throw platform::Error("Stream read error");
-}
-
 // CR, LF and NUL end a line of a page (NUL its text as well).
 constexpr bool EndsLine(char c) {
     // One comparison lets most bytes pass: the three lie below 14.
@@ -113,11 +109,7 @@ void ReadTitle(platform::InputFile& file, const MessageKey& key, std::string& li
     if (!file) {
         return;  // a folder, which POSIX opens
     }
-    const std::optional<MessageFileReader::Record> linkRecord = reader.BeginRecord();
-    if (!linkRecord || !reader.Bytes(linkRecord->offset, linkRecord->length)) {
-        link.clear();
-        RaiseStreamReadError();
-    }
+    const MessageFileReader::Record linkRecord = ReadLinkRecord(reader, link);
     const std::optional<MessageFileReader::Record> pageRecord = reader.BeginRecord();
     bool pageWhole = false;
     TitleLine line;
@@ -140,7 +132,7 @@ void ReadTitle(platform::InputFile& file, const MessageKey& key, std::string& li
             line = FindTitleLine(*page, true);
         }
     }
-    link.assign(reader.BytesRead(linkRecord->offset, linkRecord->length));
+    link.assign(reader.BytesRead(linkRecord.offset, linkRecord.length));
     if (!pageWhole) {
         RaiseStreamReadError();
     }
@@ -150,33 +142,22 @@ void ReadTitle(platform::InputFile& file, const MessageKey& key, std::string& li
 }
 
 // Writes the page set of a message file, read whole, into directory and sends the browser there.
-void WritePageSet(MessageFileReader& reader, const std::string& directory,
-                  std::vector<std::string>* pictureFiles, std::string& link, PageBrowser* browser) {
-    const std::optional<std::string_view> linkBytes = reader.ReadRecord();
-    link.clear();
-    if (!linkBytes) {
-        RaiseStreamReadError();
-    }
-    link.assign(*linkBytes);
-    const std::optional<std::string_view> page = reader.ReadRecord();
-    if (!page) {
-        RaiseStreamReadError();
-    }
-    for (int number = 1; !reader.AtEnd(); ++number) {
-        const std::optional<std::string_view> picture = reader.ReadRecord();
-        if (!picture) {
-            RaiseStreamReadError();
-        }
-        std::string name = directory + PictureFileName(number);
+void WritePageSet(platform::InputFile& file, std::uint64_t size, const MessageKey& key,
+                  const std::string& directory, std::vector<std::string>* pictureFiles,
+                  std::string& link, PageBrowser* browser) {
+    MessageFileReader reader(file, key);
+    int number = 0;
+    const std::string_view page = DecodeMessage(reader, size, link, [&](std::string_view picture) {
+        std::string name = directory + PictureFileName(++number);
         if (pictureFiles != nullptr) {
             pictureFiles->push_back(name);
         }
-        platform::WriteWholeFile(name, Bytes(*picture));
-    }
+        platform::WriteWholeFile(name, Bytes(picture));
+    });
     platform::WriteWholeFile(directory + kBackgroundFileName, platform::Resource("bg", "FILE"));
 
     const std::string pageFile = directory + kPageFileName;
-    platform::WriteWholeFile(pageFile, Bytes(*page));
+    platform::WriteWholeFile(pageFile, Bytes(page));
     if (browser != nullptr) {
         browser->NavigatePage(pageFile);
     }
@@ -234,9 +215,7 @@ void LoadMessage(const std::string& fileName, std::vector<std::string>* pictureF
     if (file.OpenFailed()) {
         file.RaiseOpenError();
     }
-    MessageFileReader reader(file, key);
-    reader.ReadWholeFile(size);
-    WritePageSet(reader, directory, pictureFiles, link, browser);
+    WritePageSet(file, size, key, directory, pictureFiles, link, browser);
 }
 
 void ExtractPageSet(const std::string& fileName, const std::string& directory,
@@ -245,9 +224,7 @@ void ExtractPageSet(const std::string& fileName, const std::string& directory,
     platform::InputFile file(fileName);
     MessageKey key;
     BuildMessageKey(key);
-    MessageFileReader reader(file, key);
-    reader.ReadWholeFile(file.Size());
-    WritePageSet(reader, AppendBackslash(directory), &pictureFiles, link, nullptr);
+    WritePageSet(file, file.Size(), key, AppendBackslash(directory), &pictureFiles, link, nullptr);
 }
 
 std::string PictureFileName(int number) {

@@ -108,6 +108,14 @@ struct FoundEntry {
 // exist gives no entries.
 void FindFiles(const std::string& pattern, const std::function<void(const FoundEntry&)>& onEntry);
 
+// The Windows numbers that cross this interface, which portable code names without <windows.h>;
+// the Win32 backend checks them against its values.
+inline constexpr std::uint32_t kErrorFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
+inline constexpr std::uint32_t kErrorNoAssociation = 1155;  // ERROR_NO_ASSOCIATION
+inline constexpr int kShowNormal = 1;                       // SW_SHOWNORMAL
+inline constexpr unsigned kMessageBoxIconError = 0x10;      // MB_ICONERROR, with one OK button
+inline constexpr int kMessageBoxOk = 1;                     // IDOK
+
 // The shell request that ShellOpen makes. Fields mirror SHELLEXECUTEINFO; empty texts stand
 // for null pointers.
 struct ShellRequest {
@@ -116,7 +124,7 @@ struct ShellRequest {
     std::string file;
     std::string parameters;
     std::string directory;
-    int show = 1;  // SW_SHOWNORMAL
+    int show = kShowNormal;
 };
 
 // Hands the request to the shell. Returns 0 on success, otherwise the system's error code.

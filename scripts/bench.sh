@@ -2,13 +2,14 @@
 # Builds and runs the benchmarks: the store's work beside its floors, the same unavoidable work
 # done with plain system calls. First the optimised native build through Google Benchmark, with
 # the targets; then the Windows build under Wine, ratios only.
-# Usage: scripts/bench.sh [MESSAGES]   (messages in the generated history folder, 10000 unless given)
+# Usage: scripts/bench.sh [MESSAGES]   (messages in the generated history folder; the benchmarks
+# have their own number unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-messages=${1:-10000}
+messages=${1:-}
 jobs=$(nproc)
 
 # Builds only what the benchmarks need; the build's output is shown when it fails.
@@ -27,9 +28,10 @@ build() {
 build native-release store_bench
 build windows store_bench
 
-build/native-release/bench/store_bench --messages="$messages"
+build/native-release/bench/store_bench ${messages:+"--messages=$messages"}
 (
     export KRV_OWN_DISPLAY=1
     source scripts/wine-env.sh build/windows
-    wine build/windows/bench/store_bench.exe "$messages" | tr -d '\r'
+    trap krv_wine_stop EXIT
+    wine build/windows/bench/store_bench.exe ${messages:+"$messages"} | tr -d '\r'
 )

@@ -25,17 +25,18 @@ fi
 
 had_display=${DISPLAY:-}
 source scripts/wine-env.sh build/windows
+trap krv_wine_stop EXIT
 
 if [ -n "$had_display" ]; then
     wine "$run_dir/ViewHistory.exe"
     exit
 fi
 
+# Ends the process started here, and no other program of the same name. It keeps nothing to save.
 close_program() {
-    wine taskkill /im ViewHistory.exe >/dev/null 2>&1 || true
-    status=0
-    wait "$program" || status=$?
-    echo "ViewHistory.exe ended with exit code $status"
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+    echo "ViewHistory.exe ended"
 }
 
 wine "$run_dir/ViewHistory.exe" &

@@ -34,6 +34,7 @@ cmake --build --preset windows -j "$jobs"
     # Windows of the tests never appear on the desktop of whoever runs this.
     export KRV_OWN_DISPLAY=1
     source scripts/wine-env.sh build/windows
+    trap krv_wine_stop EXIT
     # Windows tests share one display and one Wine server: they run one at a time.
     ctest --preset windows
 ) || failed=1

@@ -1,6 +1,7 @@
 # Sourced: prepares the Wine prefix of a Windows build tree, starts an X virtual frame buffer
-# when there is no display and keeps one Wine server running until the calling shell exits.
-# Usage: source scripts/wine-env.sh BUILD_DIR
+# when there is no display and keeps one Wine server running until the caller calls
+# krv_wine_stop, as a rule from its own EXIT trap; the caller's traps stay its own.
+# Usage: source scripts/wine-env.sh BUILD_DIR && trap krv_wine_stop EXIT
 
 krv_build_dir=$(realpath "$1")
 export WINEPREFIX="$krv_build_dir/wineprefix"
@@ -9,6 +10,15 @@ export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 
 krv_xvfb_pid=
+# Stops the Wine server and the display started here.
+krv_wine_stop() {
+    wineserver -k 2>/dev/null || true
+    if [ -n "$krv_xvfb_pid" ]; then
+        kill "$krv_xvfb_pid" 2>/dev/null || true
+        wait "$krv_xvfb_pid" 2>/dev/null || true
+    fi
+}
+
 if [ -z "${DISPLAY:-}" ] || [ "${KRV_OWN_DISPLAY:-0}" = 1 ]; then
     krv_display_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$krv_display_file" >/dev/null 2>&1 &
@@ -20,20 +30,12 @@ if [ -z "${DISPLAY:-}" ] || [ "${KRV_OWN_DISPLAY:-0}" = 1 ]; then
     if [ ! -s "$krv_display_file" ]; then
         echo "wine-env.sh: Xvfb did not start" >&2
         rm -f "$krv_display_file"
+        krv_wine_stop
         return 1
     fi
     export DISPLAY=":$(cat "$krv_display_file")"
     rm -f "$krv_display_file"
 fi
-
-krv_wine_stop() {
-    wineserver -k 2>/dev/null || true
-    if [ -n "$krv_xvfb_pid" ]; then
-        kill "$krv_xvfb_pid" 2>/dev/null || true
-        wait "$krv_xvfb_pid" 2>/dev/null || true
-    fi
-}
-trap krv_wine_stop EXIT
 
 if [ ! -f "$WINEPREFIX/.krv-ready" ]; then
     rm -rf "$WINEPREFIX"

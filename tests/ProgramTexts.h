@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace program_texts {
+namespace krv::test {
 
 // 《KorvanWisplet》信息管理器
 inline const std::wstring kTitle = L"\u300aKorvanWisplet\u300b\u4fe1\u606f\u7ba1\u7406\u5668";
@@ -31,4 +31,4 @@ inline const std::wstring kNoAssociation =
     L"\u65e0\u6cd5\u6253\u5f00\uff0c\u8bf7\u5b89\u88c5\u76f8\u5173\u8f6f\u4ef6\uff01";
 inline const std::wstring kNoAssociationCaption = L"\u65e0\u5173\u8054";
 
-}  // namespace program_texts
+}  // namespace krv::test

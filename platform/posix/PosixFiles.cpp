@@ -114,7 +114,7 @@ void WriteWholeFile(const std::string& path, std::span<const char> bytes) {
         Raise("Cannot create file", path, errno);
     }
     while (!bytes.empty()) {
-        const ssize_t put = ::write(fd.get(), bytes.data(), bytes.size());
+        const ssize_t put = ::write(fd.Get(), bytes.data(), bytes.size());
         if (put < 0) {
             if (errno == EINTR) {
                 continue;

@@ -8,7 +8,7 @@ namespace platform::detail {
 
 int SystemMessageBox(const std::string& text, const std::string& caption, unsigned /*flags*/) {
     std::fprintf(stderr, "%s: %s\n", GbkToUtf8(caption).c_str(), GbkToUtf8(text).c_str());
-    return 1;  // IDOK
+    return kMessageBoxOk;
 }
 
 }  // namespace platform::detail

@@ -13,9 +13,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-constexpr std::uint32_t kErrorFileNotFound = 2;
-constexpr std::uint32_t kErrorNoAssociation = 1155;
-
 // "scheme:" with a scheme of two characters or more; "C:" is a drive, not a scheme.
 bool IsWebAddress(const std::string& file) {
     const std::size_t colon = file.find(':');

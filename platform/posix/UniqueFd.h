@@ -23,7 +23,7 @@ class UniqueFd {
         }
     }
 
-    int get() const { return fd_; }
+    int Get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
     // Closes now so that a failure to close can be reported; -1 and errno set on failure.
     int Close() { return ::close(std::exchange(fd_, -1)); }

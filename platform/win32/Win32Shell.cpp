@@ -12,6 +12,12 @@ namespace platform {
 
 using base::win32::Widen;
 
+static_assert(kErrorFileNotFound == ERROR_FILE_NOT_FOUND);
+static_assert(kErrorNoAssociation == ERROR_NO_ASSOCIATION);
+static_assert(kShowNormal == SW_SHOWNORMAL);
+static_assert(kMessageBoxIconError == (MB_OK | MB_ICONERROR));
+static_assert(kMessageBoxOk == IDOK);
+
 namespace {
 
 // An empty text stands for a null pointer in the shell's request.

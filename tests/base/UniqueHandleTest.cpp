@@ -21,12 +21,12 @@ void* Handle(std::intptr_t value) {
     return reinterpret_cast<void*>(value);
 }
 
-class UniqueHandle : public ::testing::Test {
+class UniqueHandleTest : public ::testing::Test {
   protected:
     void SetUp() override { closed.clear(); }
 };
 
-TEST_F(UniqueHandle, ClosesOnceWhenItsLastOwnerGoes) {
+TEST_F(UniqueHandleTest, ClosesOnceWhenItsLastOwnerGoes) {
     {
         FakeHandle first(Handle(7));
         FakeHandle second(std::move(first));
@@ -40,7 +40,7 @@ TEST_F(UniqueHandle, ClosesOnceWhenItsLastOwnerGoes) {
     EXPECT_EQ(closed, (std::map<std::intptr_t, int>{{7, 1}}));
 }
 
-TEST_F(UniqueHandle, AssigningClosesTheHandleItHeld) {
+TEST_F(UniqueHandleTest, AssigningClosesTheHandleItHeld) {
     FakeHandle owner(Handle(1));
     owner = FakeHandle(Handle(2));
     EXPECT_EQ(closed, (std::map<std::intptr_t, int>{{1, 1}}));
@@ -48,7 +48,7 @@ TEST_F(UniqueHandle, AssigningClosesTheHandleItHeld) {
     EXPECT_EQ(closed, (std::map<std::intptr_t, int>{{1, 1}, {2, 1}}));
 }
 
-TEST_F(UniqueHandle, InvalidValueIsNeverClosed) {
+TEST_F(UniqueHandleTest, InvalidValueIsNeverClosed) {
     // For file handles the invalid value is -1, and 0 is a handle like any other.
     { FakeHandle none; }
     { FakeHandle failed(FakeHandle::InvalidValue()); }
@@ -57,7 +57,7 @@ TEST_F(UniqueHandle, InvalidValueIsNeverClosed) {
     EXPECT_EQ(closed, (std::map<std::intptr_t, int>{{0, 1}}));
 }
 
-TEST_F(UniqueHandle, ReleasedHandleIsLeftToTheCaller) {
+TEST_F(UniqueHandleTest, ReleasedHandleIsLeftToTheCaller) {
     void* handle = nullptr;
     {
         FakeHandle owner(Handle(5));

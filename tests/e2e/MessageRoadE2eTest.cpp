@@ -31,7 +31,7 @@ namespace krv::test::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace program_texts;
+using namespace krv::test;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;

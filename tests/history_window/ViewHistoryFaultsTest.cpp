@@ -20,7 +20,6 @@
 
 namespace {
 
-using namespace program_texts;
 using namespace krv::test;
 namespace fs = std::filesystem;
 using base::win32::UniqueFileHandle;
@@ -67,7 +66,7 @@ class OnFirstInsert {
 // The form with a program folder and a temporary directory of its own.
 class ViewHistoryFaultsTest : public ViewHistoryFolderTest {
   protected:
-    fs::path HistorySystemPath() const { return scratch_.path() / "app" / "history"; }
+    fs::path HistorySystemPath() const { return scratch_.Path() / "app" / "history"; }
 
     void Write(const std::string& name, const std::string& link, const std::string& title,
                const std::vector<std::string>& pictures = {}) {
@@ -142,7 +141,7 @@ TEST_P(ViewHistoryPreviewFaultTest, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
     ASSERT_EQ(status, kLinkLabel + L"http://june/");
     const auto pageSet = TempContent();
     const std::string messagePath = HistoryPath("5=xyz20050701120000.msg");
-    FaultScene scene{scratch_.path(), TempDir(), fs::path(Widen(messagePath)), messagePath,
+    FaultScene scene{scratch_.Path(), TempDir(), fs::path(Widen(messagePath)), messagePath,
                      holder_};
 
     const std::string error = GetParam().make(scene);
@@ -315,7 +314,7 @@ TEST_F(ViewHistoryFaultsTest, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
 // A temporary directory that code page 936 cannot name (a Korean user name) is reached by its
 // short form: the preview writes its page set there, and document complete removes it again.
 TEST_F(ViewHistoryFaultsTest, TemporaryDirectoryOutsideGbkTakesThePageSetAndItsCleanUp) {
-    const fs::path temp = scratch_.path() / L"\ud55c\uae00";
+    const fs::path temp = scratch_.Path() / L"\ud55c\uae00";
     fs::create_directory(temp);
     SetWideTempVariables(temp);
     Write("2=xyz20050601120000.msg", "http://korean/", "k", {"p1", "p2"});

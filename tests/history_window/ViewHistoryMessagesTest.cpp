@@ -25,7 +25,6 @@
 
 namespace {
 
-using namespace program_texts;
 using namespace krv::test;
 namespace fs = std::filesystem;
 
@@ -64,7 +63,7 @@ class ViewHistoryMessagesTest : public ViewHistoryFolderTest {
   protected:
     void TearDown() override {
         // Read-only files would keep the scratch folder from going.
-        for (const auto& entry : fs::directory_iterator(scratch_.path() / "app" / "history")) {
+        for (const auto& entry : fs::directory_iterator(scratch_.Path() / "app" / "history")) {
             ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
         }
         ViewHistoryTest::TearDown();
@@ -307,7 +306,7 @@ TEST_P(ViewHistoryViewTest, OpensThePreviewedLinkOrNothing) {
 
     {
         // The shell shows a box of its own before it fails.
-        test::BoxDismisser dismisser;
+        krv::test::BoxDismisser dismisser;
         form_->tb_View->Click();
         dismisser.Finish();
     }
@@ -340,7 +339,7 @@ TEST_F(ViewHistoryMessagesTest, ViewOfAnUnassociatedFileSaysSo) {
     ASSERT_TRUE(ClickRow(0));
 
     {
-        test::BoxDismisser dismisser;
+        krv::test::BoxDismisser dismisser;
         form_->tb_View->Click();
         dismisser.Finish();
     }

@@ -177,15 +177,15 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
   protected:
     void SetUp() override {
         ShowForm();
-        std::filesystem::create_directories(scratch_.path() / "app" / "history");
+        std::filesystem::create_directories(scratch_.Path() / "app" / "history");
         std::filesystem::create_directories(TempDir());
         krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
-        AppDir = (scratch_.path() / "app").string() + "\\";
+        AppDir = (scratch_.Path() / "app").string() + "\\";
         // The link is the program's global: every test starts as the program does, without one.
         CurrentLink.clear();
     }
 
-    std::filesystem::path TempDir() const { return scratch_.path() / "temp"; }
+    std::filesystem::path TempDir() const { return scratch_.Path() / "temp"; }
     std::string HistoryPath(const std::string& name) const { return AppDir + "history\\" + name; }
 
     // Every file of the temporary directory with its bytes.

@@ -17,9 +17,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using krvmsg_test::ReadFile;
-using krvmsg_test::Result;
-using krvmsg_test::RunKrvmsg;
+using krv::test::ReadFile;
+using krv::test::Result;
+using krv::test::RunKrvmsg;
 
 std::string Le32(std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -49,7 +49,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 const std::string kNewsUtf8 = "\xE6\x96\xB0\xE9\x97\xBB";
 const std::string kNewsGbk = "\xD0\xC2\xCE\xC5";
 
-class Krvmsg : public ::testing::Test {
+class KrvmsgTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
@@ -71,7 +71,7 @@ class Krvmsg : public ::testing::Test {
     fs::path dir_;
 };
 
-TEST_F(Krvmsg, PackStoresGbkLinkAndFilesUnchangedScrambled) {
+TEST_F(KrvmsgTest, PackStoresGbkLinkAndFilesUnchangedScrambled) {
     const std::string page = "<title>" + kNewsGbk + "</title>\r\n";
     const std::string picture = std::string("\xFF\xD8\x00\x10", 4);
     WriteFile(Path("page.htm"), page);
@@ -87,7 +87,7 @@ TEST_F(Krvmsg, PackStoresGbkLinkAndFilesUnchangedScrambled) {
                                                   Record(picture) + Record("")));
 }
 
-TEST_F(Krvmsg, ShowPrintsRecordsInUtf8) {
+TEST_F(KrvmsgTest, ShowPrintsRecordsInUtf8) {
     const std::string file = WriteMessage(Record("http://x/" + kNewsGbk) +
                                           Record("<html>\n  <title>" + kNewsGbk + "</title>\n") +
                                           Record("12345") + Record(""));
@@ -99,7 +99,7 @@ TEST_F(Krvmsg, ShowPrintsRecordsInUtf8) {
     EXPECT_EQ(result.err, "");
 }
 
-TEST_F(Krvmsg, ShowReplacesInvalidGbk) {
+TEST_F(KrvmsgTest, ShowReplacesInvalidGbk) {
     // 0x81 0x20 is no GBK character; a lone lead byte at the end is none either
     const std::string file = WriteMessage(Record("a\x81 b\x81") + Record(""));
     const Result result = Run({"show", file});
@@ -107,13 +107,13 @@ TEST_F(Krvmsg, ShowReplacesInvalidGbk) {
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "link: a\xEF\xBF\xBD b\xEF\xBF\xBD");
 }
 
-TEST_F(Krvmsg, ShowOfEmptyFileHasEmptyRecords) {
+TEST_F(KrvmsgTest, ShowOfEmptyFileHasEmptyRecords) {
     const Result result = Run({"show", WriteMessage("")});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "link: \ntitle: \npage: 0 bytes\npictures: 0\n");
 }
 
-TEST_F(Krvmsg, ExtractWritesThePageSetAndPrintsEachPath) {
+TEST_F(KrvmsgTest, ExtractWritesThePageSetAndPrintsEachPath) {
     const std::string page = "<title>t</title>";
     const std::string file =
         WriteMessage(Record("l") + Record(page) + Record("one") + Record("") + Record("three"));
@@ -141,9 +141,9 @@ struct FailureCase {
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class KrvmsgMalformed : public Krvmsg, public ::testing::WithParamInterface<FailureCase> {};
+class KrvmsgMalformedTest : public KrvmsgTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(KrvmsgMalformed, FailsWithStoreError) {
+TEST_P(KrvmsgMalformedTest, FailsWithStoreError) {
     const std::string file = WriteMessage(GetParam().content);
     fs::create_directory(Path("out"));
     std::vector<std::string> args = {GetParam().command, file};
@@ -159,7 +159,7 @@ TEST_P(KrvmsgMalformed, FailsWithStoreError) {
 const std::string kStreamError = "Stream read error";
 
 INSTANTIATE_TEST_SUITE_P(
-    Krvmsg, KrvmsgMalformed,
+    Krvmsg, KrvmsgMalformedTest,
     ::testing::Values(
         FailureCase{"ShowLinkBeyondEnd", "show", Le32(9) + "abc", kStreamError},
         FailureCase{"ShowNegativeLink", "show", Le32(-1) + Record("p"), kStreamError},
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ExtractPageBeyondEnd", "extract", Record("l") + Le32(1 << 30), kStreamError}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Krvmsg, MissingMessageFileIsAnError) {
+TEST_F(KrvmsgTest, MissingMessageFileIsAnError) {
     const std::string missing = Path("none.msg").string();
     const std::string folder = dir_.string();
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
@@ -186,7 +186,7 @@ TEST_F(Krvmsg, MissingMessageFileIsAnError) {
     }
 }
 
-TEST_F(Krvmsg, UnreadablePageFileNamesIt) {
+TEST_F(KrvmsgTest, UnreadablePageFileNamesIt) {
     const std::string missing = Path("missing.htm").string();
     const Result result =
         Run({"pack", "-o", Path("o.msg").string(), "--link", "l", "--page", missing});
@@ -196,7 +196,7 @@ TEST_F(Krvmsg, UnreadablePageFileNamesIt) {
     EXPECT_FALSE(fs::exists(Path("o.msg")));
 }
 
-TEST_F(Krvmsg, ExtractIntoMissingFolderNamesTheFile) {
+TEST_F(KrvmsgTest, ExtractIntoMissingFolderNamesTheFile) {
     const std::string file = WriteMessage(Record("l") + Record("p"));
     const Result result = Run({"extract", file, Path("nowhere").string()});
     EXPECT_EQ(result.status, 1);
@@ -210,9 +210,9 @@ struct UsageCase {
     friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class KrvmsgUsage : public Krvmsg, public ::testing::WithParamInterface<UsageCase> {};
+class KrvmsgUsageTest : public KrvmsgTest, public ::testing::WithParamInterface<UsageCase> {};
 
-TEST_P(KrvmsgUsage, ExitsWithTwoAndShowsUsage) {
+TEST_P(KrvmsgUsageTest, ExitsWithTwoAndShowsUsage) {
     const Result result = Run(GetParam().args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
@@ -223,7 +223,7 @@ TEST_P(KrvmsgUsage, ExitsWithTwoAndShowsUsage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Krvmsg, KrvmsgUsage,
+    Krvmsg, KrvmsgUsageTest,
     ::testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"unpack", "x"}},
                       UsageCase{"ShowWithoutFile", {"show"}},
                       UsageCase{"ShowTwoFiles", {"show", "a", "b"}},

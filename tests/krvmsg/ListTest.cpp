@@ -16,9 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using krvmsg_test::ReadFile;
-using krvmsg_test::Result;
-using krvmsg_test::RunKrvmsg;
+using krv::test::ReadFile;
+using krv::test::Result;
+using krv::test::RunKrvmsg;
 
 // The texts as stored (GBK) and as printed (UTF-8).
 const std::string kNewsGbk = "\xd0\xc2\xce\xc5";           // 新闻
@@ -32,7 +32,7 @@ std::string CaptionUtf8(const std::string& y, const std::string& mo, const std::
            ":" + s;
 }
 
-class KrvmsgList : public ::testing::Test {
+class KrvmsgListTest : public ::testing::Test {
   protected:
     void SetUp() override {
         root_ =
@@ -56,7 +56,7 @@ class KrvmsgList : public ::testing::Test {
     fs::path root_;
 };
 
-TEST_F(KrvmsgList, PrintsTheCategoryNewestFirstInUtf8) {
+TEST_F(KrvmsgListTest, PrintsTheCategoryNewestFirstInUtf8) {
     WriteMessage("4=xyz20050601123045.msg", kNewsGbk);
     WriteMessage("4=xyz20070601123045.msg", "Second");
     WriteMessage("4=xyz20080101000000" + kBingGbk + ".msg", "Third");
@@ -81,10 +81,11 @@ TEST_F(KrvmsgList, PrintsTheCategoryNewestFirstInUtf8) {
                               "\t4=xyz20050601123045.msg\n");
 }
 
-class KrvmsgListFolder : public KrvmsgList, public ::testing::WithParamInterface<std::string> {};
+class KrvmsgListFolderTest : public KrvmsgListTest,
+                             public ::testing::WithParamInterface<std::string> {};
 
 // The folder in POSIX or Windows spelling, with or without a separator at its end.
-TEST_P(KrvmsgListFolder, AcceptsTheFolderSpelling) {
+TEST_P(KrvmsgListFolderTest, AcceptsTheFolderSpelling) {
     WriteMessage("2=xyz20050601123045.msg", "only");
 
     const Result result = List({root_.string() + GetParam(), "2"});
@@ -94,10 +95,10 @@ TEST_P(KrvmsgListFolder, AcceptsTheFolderSpelling) {
                               "\tonly\t2=xyz20050601123045.msg\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, KrvmsgListFolder,
+INSTANTIATE_TEST_SUITE_P(Spellings, KrvmsgListFolderTest,
                          ::testing::Values("/history", "/history/", "\\history", "\\history\\"));
 
-TEST_F(KrvmsgList, MissingHistoryFolderPrintsNothing) {
+TEST_F(KrvmsgListTest, MissingHistoryFolderPrintsNothing) {
     const Result result = List({(root_ / "absent").string(), "1"});
 
     EXPECT_EQ(result.status, 0) << result.err;
@@ -108,7 +109,7 @@ TEST_F(KrvmsgList, MissingHistoryFolderPrintsNothing) {
 
 // A damaged message is listed in its place with an empty title, as the window lists it; its
 // name and the reader's error follow on standard error, and the status tells that one was missing.
-TEST_F(KrvmsgList, DamagedMessageIsListedAndReportedOnStandardError) {
+TEST_F(KrvmsgListTest, DamagedMessageIsListedAndReportedOnStandardError) {
     WriteMessage("5=xyz20050601123045.msg", "first");
     std::string broken = krv::PackMessage({"http://x/", "<title>cut</title>", {}});
     broken.resize(broken.size() - 3);  // the page record now claims bytes beyond the end
@@ -127,12 +128,12 @@ TEST_F(KrvmsgList, DamagedMessageIsListedAndReportedOnStandardError) {
     EXPECT_EQ(result.err, "krvmsg: 5=xyz20060601123045.msg: Stream read error\n");
 }
 
-class KrvmsgListUsage : public KrvmsgList,
-                        public ::testing::WithParamInterface<std::vector<std::string>> {};
+class KrvmsgListUsageTest : public KrvmsgListTest,
+                            public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 // The category number must be decimal without sign or leading zeros, so that nothing but digits
 // reaches the search pattern.
-TEST_P(KrvmsgListUsage, RejectsWrongArguments) {
+TEST_P(KrvmsgListUsageTest, RejectsWrongArguments) {
     WriteMessage("1=xyz20050601123045.msg", "listed only for good arguments");
     std::vector<std::string> args = GetParam();
     for (auto& arg : args) {
@@ -148,7 +149,7 @@ TEST_P(KrvmsgListUsage, RejectsWrongArguments) {
     EXPECT_EQ(result.err.rfind("krvmsg: ", 0), 0u) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, KrvmsgListUsage,
+INSTANTIATE_TEST_SUITE_P(Arguments, KrvmsgListUsageTest,
                          ::testing::Values(std::vector<std::string>{},
                                            std::vector<std::string>{"HISTORY"},
                                            std::vector<std::string>{"HISTORY", "1", "2"},

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace krvmsg_test {
+namespace krv::test {
 
 namespace {
 
@@ -45,4 +45,4 @@ Result RunKrvmsg(const std::vector<std::string>& args, const std::filesystem::pa
     return {WEXITSTATUS(status), ReadFile(out), ReadFile(err)};
 }
 
-}  // namespace krvmsg_test
+}  // namespace krv::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace krvmsg_test {
+namespace krv::test {
 
 struct Result {
     int status;
@@ -20,4 +20,4 @@ std::string ReadFile(const std::filesystem::path& path);
 Result RunKrvmsg(const std::vector<std::string>& args, const std::filesystem::path& scratch,
                  const std::vector<std::string>& launcher = {});
 
-}  // namespace krvmsg_test
+}  // namespace krv::test

@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using krvmsg_test::Result;
+using krv::test::Result;
 
 constexpr int kMemcheckStatus = 99;
 
@@ -50,7 +50,7 @@ std::size_t LineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class KrvmsgUnderMemcheck : public ::testing::Test {
+class KrvmsgUnderMemcheckTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
@@ -71,14 +71,14 @@ class KrvmsgUnderMemcheck : public ::testing::Test {
     }
 
     Result Run(const std::vector<std::string>& args) const {
-        return krvmsg_test::RunKrvmsg(args, dir_, kMemcheck);
+        return krv::test::RunKrvmsg(args, dir_, kMemcheck);
     }
 
     fs::path dir_;
 };
 
-class KrvmsgSeedUnderMemcheck : public KrvmsgUnderMemcheck,
-                                public ::testing::WithParamInterface<std::string> {
+class KrvmsgSeedUnderMemcheckTest : public KrvmsgUnderMemcheckTest,
+                                    public ::testing::WithParamInterface<std::string> {
   protected:
     // A valid message reads; a damaged one is refused with the reader's error and nothing else.
     static void ExpectOutcome(const Result& result) {
@@ -93,7 +93,7 @@ class KrvmsgSeedUnderMemcheck : public KrvmsgUnderMemcheck,
     }
 };
 
-TEST_P(KrvmsgSeedUnderMemcheck, Show) {
+TEST_P(KrvmsgSeedUnderMemcheckTest, Show) {
     const Result result = Run({"show", WriteMessage(GetParam(), dir_ / "m.msg").string()});
     ExpectOutcome(result);
     if (IsValid(GetParam())) {
@@ -101,7 +101,7 @@ TEST_P(KrvmsgSeedUnderMemcheck, Show) {
     }
 }
 
-TEST_P(KrvmsgSeedUnderMemcheck, Extract) {
+TEST_P(KrvmsgSeedUnderMemcheckTest, Extract) {
     fs::create_directory(dir_ / "out");
     const Result result = Run(
         {"extract", WriteMessage(GetParam(), dir_ / "m.msg").string(), (dir_ / "out").string()});
@@ -112,7 +112,7 @@ TEST_P(KrvmsgSeedUnderMemcheck, Extract) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, KrvmsgSeedUnderMemcheck, ::testing::ValuesIn(Seeds()),
+INSTANTIATE_TEST_SUITE_P(Seeds, KrvmsgSeedUnderMemcheckTest, ::testing::ValuesIn(Seeds()),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, KrvmsgSeedUnderMemcheck, ::testing::ValuesIn(See
 
 // Every seed in one category of a history folder: each is listed, a damaged one with its reason
 // on standard error, and the listing goes on past it.
-TEST_F(KrvmsgUnderMemcheck, ListsEverySeed) {
+TEST_F(KrvmsgUnderMemcheckTest, ListsEverySeed) {
     const fs::path history = dir_ / "history";
     fs::create_directory(history);
     const std::vector<std::string> seeds = Seeds();

@@ -86,9 +86,9 @@ void PrintTo(const NumberingCase& c, std::ostream* out) {
     }
 }
 
-class CategoriesNumbering : public ::testing::TestWithParam<NumberingCase> {};
+class CategoriesNumberingTest : public ::testing::TestWithParam<NumberingCase> {};
 
-TEST_P(CategoriesNumbering, CountsLeavesOnlyInOrder) {
+TEST_P(CategoriesNumberingTest, CountsLeavesOnlyInOrder) {
     const auto& hasChildren = GetParam().hasChildren;
     std::vector<int> numbers(hasChildren.size(), 0);
     krv::NumberCategoryLeaves(
@@ -100,7 +100,7 @@ TEST_P(CategoriesNumbering, CountsLeavesOnlyInOrder) {
     EXPECT_EQ(numbers, GetParam().numbers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, CategoriesNumbering,
+INSTANTIATE_TEST_SUITE_P(Sequences, CategoriesNumberingTest,
                          ::testing::Values(NumberingCase{{}, {}},
                                            NumberingCase{{false, false, false}, {1, 2, 3}},
                                            NumberingCase{{true, true, false}, {0, 0, 1}},

@@ -28,16 +28,16 @@ struct ReplaceCase {
     std::string expected;
 };
 
-class CommonUtilsReplaceFirst : public ::testing::TestWithParam<ReplaceCase> {};
+class CommonUtilsReplaceFirstTest : public ::testing::TestWithParam<ReplaceCase> {};
 
-TEST_P(CommonUtilsReplaceFirst, ReplacesFirstOccurrenceOnCharacterBoundary) {
+TEST_P(CommonUtilsReplaceFirstTest, ReplacesFirstOccurrenceOnCharacterBoundary) {
     const ReplaceCase& c = GetParam();
     EXPECT_EQ(ReplaceFirst(c.text, c.part, c.replacement), c.expected);
 }
 
 // 0x81 0x3C is one character whose trail byte reads as "<".
 INSTANTIATE_TEST_SUITE_P(
-    CommonUtils, CommonUtilsReplaceFirst,
+    CommonUtils, CommonUtilsReplaceFirstTest,
     ::testing::Values(
         ReplaceCase{"OnlyFirstOfTwo", "<title>a<title>b", "<title>", "", "a<title>b"},
         ReplaceCase{"NotFound", "<p>x</p>", "<title>", "", "<p>x</p>"},
@@ -56,14 +56,14 @@ struct BackslashCase {
     std::string expected;
 };
 
-class CommonUtilsAppendBackslash : public ::testing::TestWithParam<BackslashCase> {};
+class CommonUtilsAppendBackslashTest : public ::testing::TestWithParam<BackslashCase> {};
 
-TEST_P(CommonUtilsAppendBackslash, EndsWithExactlyOneBackslash) {
+TEST_P(CommonUtilsAppendBackslashTest, EndsWithExactlyOneBackslash) {
     EXPECT_EQ(AppendBackslash(GetParam().path), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CommonUtils, CommonUtilsAppendBackslash,
+    CommonUtils, CommonUtilsAppendBackslashTest,
     ::testing::Values(BackslashCase{"Appends", "C:\\dir", "C:\\dir\\"},
                       BackslashCase{"KeepsExisting", "C:\\dir\\", "C:\\dir\\"},
                       BackslashCase{"Empty", "", "\\"},
@@ -78,9 +78,9 @@ struct RequestCase {
     std::string directory;
 };
 
-class CommonUtilsShellRequest : public ::testing::TestWithParam<RequestCase> {};
+class CommonUtilsShellRequestTest : public ::testing::TestWithParam<RequestCase> {};
 
-TEST_P(CommonUtilsShellRequest, OpensWithDefaultVerbInDirectoryPart) {
+TEST_P(CommonUtilsShellRequestTest, OpensWithDefaultVerbInDirectoryPart) {
     const platform::ShellRequest request = BuildShellRequest(GetParam().path);
     EXPECT_EQ(request.mask, 0u);
     EXPECT_EQ(request.verb, "");
@@ -91,7 +91,7 @@ TEST_P(CommonUtilsShellRequest, OpensWithDefaultVerbInDirectoryPart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CommonUtils, CommonUtilsShellRequest,
+    CommonUtils, CommonUtilsShellRequestTest,
     ::testing::Values(RequestCase{"FilePath", "C:\\dir\\sub\\a.htm", "C:\\dir\\sub\\"},
                       RequestCase{"BareName", "a.htm", ""},
                       RequestCase{"WebAddress", "http://www.example.com/a?b=c", "http:"},
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The boxes ShellOpen shows, caught through the program's message box route.
-class CommonUtilsShellOpen : public ::testing::Test {
+class CommonUtilsShellOpenTest : public ::testing::Test {
   protected:
     struct Box {
         std::string text;
@@ -119,8 +119,6 @@ class CommonUtilsShellOpen : public ::testing::Test {
         }};
 };
 
-constexpr unsigned kIconError = 16;
-
 struct ShellFailureCase {
     const char* name;
     friend void PrintTo(const ShellFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -130,10 +128,10 @@ struct ShellFailureCase {
     std::string caption;
 };
 
-class CommonUtilsShellFailure : public CommonUtilsShellOpen,
-                                public ::testing::WithParamInterface<ShellFailureCase> {};
+class CommonUtilsShellFailureTest : public CommonUtilsShellOpenTest,
+                                    public ::testing::WithParamInterface<ShellFailureCase> {};
 
-TEST_P(CommonUtilsShellFailure, ShowsItsMessageIfAny) {
+TEST_P(CommonUtilsShellFailureTest, ShowsItsMessageIfAny) {
     test::ScratchTempDir scratch;
     const std::string path = scratch.StorePath() + GetParam().file;
     if (GetParam().exists) {
@@ -141,7 +139,7 @@ TEST_P(CommonUtilsShellFailure, ShowsItsMessageIfAny) {
     }
 #ifdef _WIN32
     // The shell shows a box of its own first and waits for it to be answered.
-    ::test::BoxDismisser dismisser;
+    test::BoxDismisser dismisser;
     ShellOpen(path);
     dismisser.Finish();
 #else
@@ -154,11 +152,11 @@ TEST_P(CommonUtilsShellFailure, ShowsItsMessageIfAny) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GetParam().text);
     EXPECT_EQ(boxes[0].caption, GetParam().caption);
-    EXPECT_EQ(boxes[0].flags, kIconError);
+    EXPECT_EQ(boxes[0].flags, platform::kMessageBoxIconError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, CommonUtilsShellFailure,
+    Failures, CommonUtilsShellFailureTest,
     ::testing::Values(
         // 无法打开，未找到该文件！ / 信息
         ShellFailureCase{"MissingFile", "missing.htm", false,
@@ -191,34 +189,34 @@ struct OpenerCase {
     bool executable = true;
 };
 
-class CommonUtilsShellOpener : public CommonUtilsShellOpen,
-                               public ::testing::WithParamInterface<OpenerCase> {
+class CommonUtilsShellOpenerTest : public CommonUtilsShellOpenTest,
+                                   public ::testing::WithParamInterface<OpenerCase> {
   protected:
     void SetUp() override {
-        CommonUtilsShellOpen::SetUp();
+        CommonUtilsShellOpenTest::SetUp();
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
-        setenv("PATH", scratch_.path().string().c_str(), 1);
+        setenv("PATH", scratch_.Path().string().c_str(), 1);
     }
     void TearDown() override {
         setenv("PATH", savedPath_.c_str(), 1);
-        CommonUtilsShellOpen::TearDown();
+        CommonUtilsShellOpenTest::TearDown();
     }
 
     test::ScratchTempDir scratch_;
     std::string savedPath_;
 };
 
-TEST_P(CommonUtilsShellOpener, ReportsMissingAssociationOnly) {
+TEST_P(CommonUtilsShellOpenerTest, ReportsMissingAssociationOnly) {
     namespace fs = std::filesystem;
     if (GetParam().openerExit) {
-        const fs::path opener = scratch_.path() / "xdg-open";
+        const fs::path opener = scratch_.Path() / "xdg-open";
         std::ofstream(opener) << "#!/bin/sh\nexit " << *GetParam().openerExit << "\n";
         fs::permissions(opener, GetParam().executable
                                     ? fs::perms::owner_all
                                     : fs::perms::owner_read | fs::perms::owner_write);
     }
-    std::ofstream(scratch_.path() / "page.htm") << "<p>x</p>";
+    std::ofstream(scratch_.Path() / "page.htm") << "<p>x</p>";
 
     ShellOpen(scratch_.StorePath() + "page.htm");
 
@@ -229,13 +227,13 @@ TEST_P(CommonUtilsShellOpener, ReportsMissingAssociationOnly) {
                   "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xC7\xEB\xB0\xB2\xD7\xB0\xCF\xE0\xB9"
                   "\xD8\xC8\xED\xBC\xFE\xA3\xA1");
         EXPECT_EQ(boxes[0].caption, "\xCE\xDE\xB9\xD8\xC1\xAA");
-        EXPECT_EQ(boxes[0].flags, kIconError);
+        EXPECT_EQ(boxes[0].flags, platform::kMessageBoxIconError);
     } else {
         EXPECT_TRUE(boxes.empty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CommonUtils, CommonUtilsShellOpener,
+INSTANTIATE_TEST_SUITE_P(CommonUtils, CommonUtilsShellOpenerTest,
                          ::testing::Values(OpenerCase{"Opened", 0, false},
                                            OpenerCase{"NoOpener", std::nullopt, true},
                                            OpenerCase{"OpenerFails", 4, true},

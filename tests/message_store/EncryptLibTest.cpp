@@ -23,16 +23,16 @@ struct ScrambleCase {
     Bytes expected;
 };
 
-class EncryptLibScramble : public ::testing::TestWithParam<ScrambleCase> {};
+class EncryptLibScrambleTest : public ::testing::TestWithParam<ScrambleCase> {};
 
-TEST_P(EncryptLibScramble, CombinesByteIWithKeyByteIModK) {
+TEST_P(EncryptLibScrambleTest, CombinesByteIWithKeyByteIModK) {
     Bytes buffer = GetParam().buffer;
     XorScramble(kKey, buffer.data(), GetParam().count);
     EXPECT_EQ(buffer, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EncryptLib, EncryptLibScramble,
+    EncryptLib, EncryptLibScrambleTest,
     ::testing::Values(ScrambleCase{"ZeroCount", {0xAA, 0xBB}, 0, {0xAA, 0xBB}},
                       ScrambleCase{"NegativeCount", {0xAA, 0xBB}, -5, {0xAA, 0xBB}},
                       ScrambleCase{

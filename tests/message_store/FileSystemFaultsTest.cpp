@@ -91,18 +91,18 @@ class RecordingBrowser : public krv::PageBrowser {
 
 // A program folder with its history folder and a temporary directory, both in one scratch
 // folder; the page set of a preview lands in the latter.
-class FileSystemFaults : public ::testing::Test {
+class FileSystemFaultsTest : public ::testing::Test {
   protected:
-    FileSystemFaults() {
+    FileSystemFaultsTest() {
         fs::create_directories(HistorySystemPath());
         fs::create_directories(TempSystemPath());
         krv::test::ScratchTempDir::SetTempVariables(GbkPath(TempSystemPath()));
     }
 
-    fs::path HistorySystemPath() const { return scratch_.path() / "app" / "history"; }
-    fs::path TempSystemPath() const { return scratch_.path() / "temp"; }
+    fs::path HistorySystemPath() const { return scratch_.Path() / "app" / "history"; }
+    fs::path TempSystemPath() const { return scratch_.Path() / "temp"; }
     std::string HistoryDir() const {
-        return krv::HistoryDir(GbkPath(scratch_.path() / "app") + "\\");
+        return krv::HistoryDir(GbkPath(scratch_.Path() / "app") + "\\");
     }
     std::string TempDir() const { return GbkPath(TempSystemPath()) + "\\"; }
     std::string MessagePath(const std::string& name) const {
@@ -174,10 +174,10 @@ void PrintTo(const HolderCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FileSystemFaultsHeldMessage : public FileSystemFaults,
-                                    public ::testing::WithParamInterface<HolderCase> {};
+class FileSystemFaultsHeldMessageTest : public FileSystemFaultsTest,
+                                        public ::testing::WithParamInterface<HolderCase> {};
 
-TEST_P(FileSystemFaultsHeldMessage, IsRefusedWithItsPathAndNothingIsWritten) {
+TEST_P(FileSystemFaultsHeldMessageTest, IsRefusedWithItsPathAndNothingIsWritten) {
     const std::vector<std::string> names{"2=xyz20050601120000.msg", "2=xyz20050701120000.msg",
                                          "2=xyz20050801120000.msg"};
     for (const auto& name : names) {
@@ -221,7 +221,7 @@ TEST_P(FileSystemFaultsHeldMessage, IsRefusedWithItsPathAndNothingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Holders, FileSystemFaultsHeldMessage,
+    Holders, FileSystemFaultsHeldMessageTest,
     ::testing::Values(HolderCase{"WriterSharingEverything", GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
                       HolderCase{"WriterSharingReads", GENERIC_WRITE, FILE_SHARE_READ, false},
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 // POSIX has no share modes: a message file that another program is still writing is read as it
 // stands. Cut inside its page it is refused as damaged; nothing is written for it, and once the
 // writer has finished it reads as usual.
-TEST_F(FileSystemFaults, MessageStillBeingWrittenIsReadAsItStands) {
+TEST_F(FileSystemFaultsTest, MessageStillBeingWrittenIsReadAsItStands) {
     const std::string name = "2=xyz20050701120000.msg";
     const std::string bytes = krv::PackMessage({"http://jul/", Page("july"), {"picture"}});
     std::ofstream writer(SystemPath(MessagePath(name)), std::ios::binary);
@@ -280,10 +280,10 @@ void PrintTo(const BlockedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FileSystemFaultsBlockedPageSet : public FileSystemFaults,
-                                       public ::testing::WithParamInterface<BlockedCase> {};
+class FileSystemFaultsBlockedPageSetTest : public FileSystemFaultsTest,
+                                           public ::testing::WithParamInterface<BlockedCase> {};
 
-TEST_P(FileSystemFaultsBlockedPageSet, RaisesCannotCreateAndKeepsWhatWasWritten) {
+TEST_P(FileSystemFaultsBlockedPageSetTest, RaisesCannotCreateAndKeepsWhatWasWritten) {
     WriteMessage("3=old.msg", kOld);
     WriteMessage("3=new.msg", kNew);
     ASSERT_EQ(Preview("3=old.msg"), std::nullopt);
@@ -339,7 +339,7 @@ TEST_P(FileSystemFaultsBlockedPageSet, RaisesCannotCreateAndKeepsWhatWasWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Folders, FileSystemFaultsBlockedPageSet,
+    Folders, FileSystemFaultsBlockedPageSetTest,
     ::testing::Values(BlockedCase{"FirstPicture", "msgpic1.jpg", Blocker::Folder},
                       BlockedCase{"SecondPicture", "msgpic2.jpg", Blocker::Folder},
                       BlockedCase{"Background", "msgbg.gif", Blocker::Folder},
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 #ifdef _WIN32
 INSTANTIATE_TEST_SUITE_P(
-    HeldByReader, FileSystemFaultsBlockedPageSet,
+    HeldByReader, FileSystemFaultsBlockedPageSetTest,
     ::testing::Values(BlockedCase{"FirstPicture", "msgpic1.jpg", Blocker::HeldByReader},
                       BlockedCase{"Background", "msgbg.gif", Blocker::HeldByReader},
                       BlockedCase{"PageFile", "krvmsg.htm", Blocker::HeldByReader}),
@@ -357,12 +357,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The temporary variables name a folder below a regular file: nothing of the page set can be
 // created. Running as an administrator does not change that, as it would with permissions.
-TEST_F(FileSystemFaults, TemporaryDirectoryBelowARegularFileRefusesThePreview) {
+TEST_F(FileSystemFaultsTest, TemporaryDirectoryBelowARegularFileRefusesThePreview) {
     WriteMessage("3=old.msg", kOld);
     WriteMessage("3=new.msg", kNew);
     ASSERT_EQ(Preview("3=old.msg"), std::nullopt);
     const auto earlierPageSet = TempContent();
-    const fs::path file = scratch_.path() / "not a folder";
+    const fs::path file = scratch_.Path() / "not a folder";
     std::ofstream(file, std::ios::binary) << "bytes of another program";
     const std::string badTemp = GbkPath(file / "temp");
     krv::test::ScratchTempDir::SetTempVariables(badTemp);
@@ -394,10 +394,10 @@ void PrintTo(const ChangeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FileSystemFaultsChangedAfterSearch : public FileSystemFaults,
-                                           public ::testing::WithParamInterface<ChangeCase> {};
+class FileSystemFaultsChangedAfterSearchTest : public FileSystemFaultsTest,
+                                               public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(FileSystemFaultsChangedAfterSearch, EntryHasAnEmptyTitleAndTheListingGoesOn) {
+TEST_P(FileSystemFaultsChangedAfterSearchTest, EntryHasAnEmptyTitleAndTheListingGoesOn) {
     const std::vector<std::string> names{"6=xyz20050601120000.msg", "6=xyz20050701120000.msg",
                                          "6=xyz20050801120000.msg"};
     for (const auto& name : names) {
@@ -448,7 +448,7 @@ TEST_P(FileSystemFaultsChangedAfterSearch, EntryHasAnEmptyTitleAndTheListingGoes
     EXPECT_TRUE(TempContent().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, FileSystemFaultsChangedAfterSearch,
+INSTANTIATE_TEST_SUITE_P(Changes, FileSystemFaultsChangedAfterSearchTest,
                          ::testing::Values(ChangeCase{"Deleted", Change::Deleted, false},
                                            ChangeCase{"ReplacedByFolder", Change::ReplacedByFolder,
                                                       false},
@@ -473,10 +473,10 @@ void PrintTo(const HistoryStateCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FileSystemFaultsHistoryFolder : public FileSystemFaults,
-                                      public ::testing::WithParamInterface<HistoryStateCase> {};
+class FileSystemFaultsHistoryFolderTest : public FileSystemFaultsTest,
+                                          public ::testing::WithParamInterface<HistoryStateCase> {};
 
-TEST_P(FileSystemFaultsHistoryFolder, ListsNothingAndChangesNothing) {
+TEST_P(FileSystemFaultsHistoryFolderTest, ListsNothingAndChangesNothing) {
     fs::remove(HistorySystemPath());
     if (GetParam().state == HistoryState::Empty) {
         fs::create_directory(HistorySystemPath());
@@ -506,7 +506,7 @@ TEST_P(FileSystemFaultsHistoryFolder, ListsNothingAndChangesNothing) {
     EXPECT_TRUE(TempContent().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(States, FileSystemFaultsHistoryFolder,
+INSTANTIATE_TEST_SUITE_P(States, FileSystemFaultsHistoryFolderTest,
                          ::testing::Values(HistoryStateCase{"Missing", HistoryState::Missing},
                                            HistoryStateCase{"Empty", HistoryState::Empty},
                                            HistoryStateCase{"RegularFile",
@@ -528,10 +528,10 @@ void PrintTo(const LengthCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FileSystemFaultsLengthField : public FileSystemFaults,
-                                    public ::testing::WithParamInterface<LengthCase> {};
+class FileSystemFaultsLengthFieldTest : public FileSystemFaultsTest,
+                                        public ::testing::WithParamInterface<LengthCase> {};
 
-TEST_P(FileSystemFaultsLengthField, IsAStreamReadErrorWithNothingWrittenAfterIt) {
+TEST_P(FileSystemFaultsLengthFieldTest, IsAStreamReadErrorWithNothingWrittenAfterIt) {
     const std::string link = Le32(4) + "link";
     const std::string page = Le32(static_cast<std::int32_t>(Page("t").size())) + Page("t");
     const std::string tail(64, 'x');
@@ -571,7 +571,7 @@ TEST_P(FileSystemFaultsLengthField, IsAStreamReadErrorWithNothingWrittenAfterIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, FileSystemFaultsLengthField,
+INSTANTIATE_TEST_SUITE_P(Records, FileSystemFaultsLengthFieldTest,
                          ::testing::Values(LengthCase{"LinkLargest", Record::Link, 0x7FFFFFFF},
                                            LengthCase{"LinkMinusOne", Record::Link, -1},
                                            LengthCase{"PageLargest", Record::Page, 0x7FFFFFFF},
@@ -583,7 +583,7 @@ INSTANTIATE_TEST_SUITE_P(Records, FileSystemFaultsLengthField,
 
 // Ten thousand empty pictures: each is written and listed under its own name, and the listing
 // still finds the title.
-TEST_F(FileSystemFaults, TenThousandEmptyPicturesAreAllWrittenAndListed) {
+TEST_F(FileSystemFaultsTest, TenThousandEmptyPicturesAreAllWrittenAndListed) {
     constexpr int kPictures = 10000;
     std::string content =
         Le32(4) + "link" + Le32(static_cast<std::int32_t>(Page("many").size())) + Page("many");
@@ -639,7 +639,7 @@ std::size_t PeakGrowth(Operation&& operation) {
 // bytes unscramble to the message key, which is as good a picture as any. The listing finds the
 // title and the preview writes the whole picture; natively the memory that each needs is
 // measured: at most about one copy of the file for the preview, and no more for the title.
-TEST_F(FileSystemFaults, MessageOf300MegabytesIsListedAndPreviewed) {
+TEST_F(FileSystemFaultsTest, MessageOf300MegabytesIsListedAndPreviewed) {
     constexpr std::uintmax_t kSize = std::uintmax_t{300} << 20;
     const std::string name = "7=xyz20050601120000.msg";
     const std::string head =
@@ -697,8 +697,8 @@ void PrintTo(const ForeignNameCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FileSystemFaultsForeignName : public FileSystemFaults,
-                                    public ::testing::WithParamInterface<ForeignNameCase> {};
+class FileSystemFaultsForeignNameTest : public FileSystemFaultsTest,
+                                        public ::testing::WithParamInterface<ForeignNameCase> {};
 
 // The short name that the system keeps for an entry, empty when it keeps none.
 std::wstring ShortNameOf(const fs::path& path) {
@@ -708,7 +708,7 @@ std::wstring ShortNameOf(const fs::path& path) {
     return search ? data.cAlternateFileName : L"";
 }
 
-TEST_P(FileSystemFaultsForeignName, IsListedByANameThatLeadsToItOrNotAtAll) {
+TEST_P(FileSystemFaultsForeignNameTest, IsListedByANameThatLeadsToItOrNotAtAll) {
     const fs::path odd = HistorySystemPath() / GetParam().fileName;
     const fs::path lookAlike = HistorySystemPath() / L"1=xyz20050601120000o.msg";
     std::ofstream(odd, std::ios::binary) << krv::PackMessage({"http://odd/", Page("odd"), {}});
@@ -750,7 +750,7 @@ TEST_P(FileSystemFaultsForeignName, IsListedByANameThatLeadsToItOrNotAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, FileSystemFaultsForeignName,
+    Names, FileSystemFaultsForeignNameTest,
     ::testing::Values(ForeignNameCase{"OSlash", L"1=xyz20050601120000\u00f8.msg", false},
                       ForeignNameCase{"Korean", L"1=xyz20050601120000\ud55c\uae00.msg", false},
                       ForeignNameCase{"OutsideTheBasicPlane", L"1=xyz20050601120000\U0001F600.msg",
@@ -772,11 +772,12 @@ void PrintTo(const ForeignFolderCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FileSystemFaultsForeignTempDir : public FileSystemFaults,
-                                       public ::testing::WithParamInterface<ForeignFolderCase> {};
+class FileSystemFaultsForeignTempDirTest : public FileSystemFaultsTest,
+                                           public ::testing::WithParamInterface<ForeignFolderCase> {
+};
 
-TEST_P(FileSystemFaultsForeignTempDir, PreviewWritesThereByItsShortFormOrIsRefused) {
-    const fs::path folder = scratch_.path() / GetParam().folder;
+TEST_P(FileSystemFaultsForeignTempDirTest, PreviewWritesThereByItsShortFormOrIsRefused) {
+    const fs::path folder = scratch_.Path() / GetParam().folder;
     if (GetParam().exists) {
         fs::create_directory(folder);
     }
@@ -812,7 +813,7 @@ TEST_P(FileSystemFaultsForeignTempDir, PreviewWritesThereByItsShortFormOrIsRefus
               (std::vector<std::string>{tempDir + "msgpic1.jpg", tempDir + "msgpic2.jpg"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, FileSystemFaultsForeignTempDir,
+INSTANTIATE_TEST_SUITE_P(Folders, FileSystemFaultsForeignTempDirTest,
                          ::testing::Values(ForeignFolderCase{"OSlash", L"temp\u00f8", true},
                                            ForeignFolderCase{"Korean", L"\ud55c\uae00", true},
                                            ForeignFolderCase{"MissingOSlash", L"gone\u00f8",
@@ -827,10 +828,10 @@ TEST(FileSystemFaultsProgramPath, NamesThisProgramsFile) {
     EXPECT_TRUE(platform::IsExistingFile(path)) << path;
 }
 
-TEST_F(FileSystemFaults, ProgramInAFolderThatCodePage936CannotNameFindsItself) {
+TEST_F(FileSystemFaultsTest, ProgramInAFolderThatCodePage936CannotNameFindsItself) {
     wchar_t self[MAX_PATH] = {};
     ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-    const fs::path folder = scratch_.path() / L"bin\u00f8";
+    const fs::path folder = scratch_.Path() / L"bin\u00f8";
     fs::create_directory(folder);
     const fs::path copy = folder / L"faults.exe";
     ASSERT_TRUE(::CopyFileW(self, copy.c_str(), TRUE));

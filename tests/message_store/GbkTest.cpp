@@ -17,16 +17,16 @@ struct SearchCase {
     std::size_t expected;
 };
 
-class GbkFind : public ::testing::TestWithParam<SearchCase> {};
+class GbkFindTest : public ::testing::TestWithParam<SearchCase> {};
 
-TEST_P(GbkFind, FindsOnlyOnCharacterBoundaries) {
+TEST_P(GbkFindTest, FindsOnlyOnCharacterBoundaries) {
     const SearchCase& c = GetParam();
     EXPECT_EQ(FindOnCharBoundary(c.text, c.part), c.expected);
 }
 
 // 0x81 0x41 is one character whose trail byte reads as "A".
 INSTANTIATE_TEST_SUITE_P(
-    Gbk, GbkFind,
+    Gbk, GbkFindTest,
     ::testing::Values(SearchCase{"AsciiFirstOccurrence", "a<title>b<title>", "<title>", 1},
                       SearchCase{"SkipsMatchAtTrailByte",
                                  "\x81"
@@ -73,15 +73,15 @@ struct DelimiterCase {
     std::size_t expected;
 };
 
-class GbkLastDelimiter : public ::testing::TestWithParam<DelimiterCase> {};
+class GbkLastDelimiterTest : public ::testing::TestWithParam<DelimiterCase> {};
 
-TEST_P(GbkLastDelimiter, IgnoresTrailBytes) {
+TEST_P(GbkLastDelimiterTest, IgnoresTrailBytes) {
     EXPECT_EQ(FindLastDelimiter(GetParam().text, "\\:"), GetParam().expected);
 }
 
 // 0x81 0x5C is one character whose trail byte reads as a backslash.
 INSTANTIATE_TEST_SUITE_P(
-    Gbk, GbkLastDelimiter,
+    Gbk, GbkLastDelimiterTest,
     ::testing::Values(DelimiterCase{"LastBackslash", "C:\\dir\\file", 6},
                       DelimiterCase{"Colon", "http://host/a", 4},
                       DelimiterCase{"TrailBackslashOnly",

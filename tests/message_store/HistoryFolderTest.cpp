@@ -107,7 +107,7 @@ struct Listed {
 
 // A scratch application folder; its history folder is written with backslashes, as the store
 // always does.
-class HistoryFolder : public ::testing::Test {
+class HistoryFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::random_device random;
@@ -163,16 +163,16 @@ void PrintTo(const CaptionCase& c, std::ostream* out) {
     *out << '"' << Printable(c.name) << '"';
 }
 
-class HistoryFolderCaption : public ::testing::TestWithParam<CaptionCase> {};
+class HistoryFolderCaptionTest : public ::testing::TestWithParam<CaptionCase> {};
 
-TEST_P(HistoryFolderCaption, ReadsTheDateFieldsFromTheName) {
+TEST_P(HistoryFolderCaptionTest, ReadsTheDateFieldsFromTheName) {
     EXPECT_EQ(krv::MessageDateCaption(GetParam().name), GetParam().caption);
 }
 
 const std::string kJune = Caption("2005", "06", "01", "12", "30", "45");
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, HistoryFolderCaption,
+    Names, HistoryFolderCaptionTest,
     ::testing::Values(
         CaptionCase{"3=xyz20050601123045.msg", kJune},
         CaptionCase{"3=xyz20050601123045extra.msg", kJune},
@@ -205,14 +205,14 @@ void PrintTo(const CompareCase& c, std::ostream* out) {
     *out << '"' << Printable(c.first) << "\" vs \"" << Printable(c.second) << '"';
 }
 
-class HistoryFolderCompare : public ::testing::TestWithParam<CompareCase> {};
+class HistoryFolderCompareTest : public ::testing::TestWithParam<CompareCase> {};
 
-TEST_P(HistoryFolderCompare, OrdersCaptionsByDescendingBytes) {
+TEST_P(HistoryFolderCompareTest, OrdersCaptionsByDescendingBytes) {
     EXPECT_EQ(krv::CompareDateCaptions(GetParam().first, GetParam().second), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Captions, HistoryFolderCompare,
+    Captions, HistoryFolderCompareTest,
     ::testing::Values(CompareCase{kJune, kJune, 0}, CompareCase{"", "", 0},
                       // Newer goes first: the later date gives a positive result when it is second.
                       CompareCase{Caption("2005", "06", "01", "12", "30", "45"),
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // No letter case and no locale.
                       CompareCase{"a", "B", 'B' - 'a'}));
 
-TEST_F(HistoryFolder, DeleteMessageFileTellsTheFileIsGone) {
+TEST_F(HistoryFolderTest, DeleteMessageFileTellsTheFileIsGone) {
     const std::string dir = MakeHistoryDir();
     WriteMessage(dir, "1=xyz20050601123045.msg", "t");
     ASSERT_TRUE(platform::IsExistingFile(krv::MessagePath(dir, "1=xyz20050601123045.msg")));
@@ -251,11 +251,11 @@ void PrintTo(const MembershipCase& c, std::ostream* out) {
     *out << '"' << Printable(c.name) << (c.listed ? "\" listed" : "\" not listed");
 }
 
-class HistoryFolderMembership : public HistoryFolder,
-                                public ::testing::WithParamInterface<MembershipCase> {};
+class HistoryFolderMembershipTest : public HistoryFolderTest,
+                                    public ::testing::WithParamInterface<MembershipCase> {};
 
 // Each name alone in the folder of category 1: listed with its caption and title, or not at all.
-TEST_P(HistoryFolderMembership, ListsTheWholeNamesOfTheCategory) {
+TEST_P(HistoryFolderMembershipTest, ListsTheWholeNamesOfTheCategory) {
     const std::string dir = MakeHistoryDir();
     WriteMessage(dir, GetParam().name, "Title " + kBing);
 
@@ -272,7 +272,7 @@ TEST_P(HistoryFolderMembership, ListsTheWholeNamesOfTheCategory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, HistoryFolderMembership,
+    Names, HistoryFolderMembershipTest,
     ::testing::Values(MembershipCase{"1=xyz20050601123045.msg", true, kJune},
                       MembershipCase{"1=xyz20050601123045.MSG", true, kJune},
                       MembershipCase{"1=xyz20050601123045.mSg", true, kJune},
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MembershipCase{"1=xyz20050601123045.msg.bak", false},
                       MembershipCase{"1=xyz20050601123045msg", false}));
 
-TEST_F(HistoryFolder, ListsEveryMessageOfTheCategoryAndNoOther) {
+TEST_F(HistoryFolderTest, ListsEveryMessageOfTheCategoryAndNoOther) {
     const std::string dir = MakeHistoryDir();
     WriteMessage(dir, "4=xyz20050601123045.msg", "one");
     WriteMessage(dir, "4=xyz20060601123045.msg", "two");
@@ -307,7 +307,7 @@ TEST_F(HistoryFolder, ListsEveryMessageOfTheCategoryAndNoOther) {
     }
 }
 
-TEST_F(HistoryFolder, MatchingFolderIsAnEntryWithEmptyTitle) {
+TEST_F(HistoryFolderTest, MatchingFolderIsAnEntryWithEmptyTitle) {
     const std::string dir = MakeHistoryDir();
     fs::create_directory(history_ / "2=xyz20050601123045.msg");
 
@@ -320,7 +320,7 @@ TEST_F(HistoryFolder, MatchingFolderIsAnEntryWithEmptyTitle) {
     EXPECT_EQ(listed.entries[0].readError, "");
 }
 
-TEST_F(HistoryFolder, MissingHistoryFolderListsNothing) {
+TEST_F(HistoryFolderTest, MissingHistoryFolderListsNothing) {
     const std::string dir = krv::HistoryDir(GbkPath(root_) + "\\");
     for (const char* category : {"1", "2", "3", "4", "5", "6", "7"}) {
         EXPECT_TRUE(List(dir, category).entries.empty()) << category;
@@ -329,7 +329,7 @@ TEST_F(HistoryFolder, MissingHistoryFolderListsNothing) {
 }
 
 // A backslash that is the trail byte of a character in the application's path is no separator.
-TEST_F(HistoryFolder, ListsBelowAFolderWithDoubleByteName) {
+TEST_F(HistoryFolderTest, ListsBelowAFolderWithDoubleByteName) {
     const std::string dir = MakeHistoryDir("app" + kBackslashTrail);
     WriteMessage(dir, "5=xyz20050601123045.msg", "found");
 
@@ -339,7 +339,7 @@ TEST_F(HistoryFolder, ListsBelowAFolderWithDoubleByteName) {
     EXPECT_EQ(listed.entries[0].title, "found");
 }
 
-TEST_F(HistoryFolder, FileGoneSinceTheSearchGivesEmptyTitleAndListingGoesOn) {
+TEST_F(HistoryFolderTest, FileGoneSinceTheSearchGivesEmptyTitleAndListingGoesOn) {
     const std::string dir = MakeHistoryDir();
     const std::vector<std::string> names{"6=xyz20050601123045.msg", "6=xyz20060601123045.msg",
                                          "6=xyz20070601123045.msg"};
@@ -375,7 +375,7 @@ TEST_F(HistoryFolder, FileGoneSinceTheSearchGivesEmptyTitleAndListingGoesOn) {
 
 // A handler's error part-way reaches the caller, the entries before it stay handed over, and
 // the folder search is released: no descriptor stays open and the folder can be removed.
-TEST_F(HistoryFolder, HandlerErrorPartWayReleasesTheSearch) {
+TEST_F(HistoryFolderTest, HandlerErrorPartWayReleasesTheSearch) {
     const std::string dir = MakeHistoryDir();
     for (const char* name : {"7=xyz20050601123045.msg", "7=xyz20060601123045.msg",
                              "7=xyz20070601123045.msg", "7=xyz20080601123045.msg"}) {
@@ -414,8 +414,8 @@ void PrintTo(const DamageCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class HistoryFolderDamaged : public HistoryFolder,
-                             public ::testing::WithParamInterface<DamageCase> {};
+class HistoryFolderDamagedTest : public HistoryFolderTest,
+                                 public ::testing::WithParamInterface<DamageCase> {};
 
 const std::vector<std::string> kCategorySeven{"7=xyz20050601123045.msg", "7=xyz20060601123045.msg",
                                               "7=xyz20070601123045.msg", "7=xyz20080601123045.msg",
@@ -430,7 +430,7 @@ const std::map<std::string, std::string> kCategorySevenCaptions{
 // A damaged message in the middle of its category is handed over with its date caption, an
 // empty title and the reader's error; every other message of the category comes with its title,
 // and the search is released at the end all the same.
-TEST_P(HistoryFolderDamaged, IsListedWithItsErrorAndTheListingGoesOn) {
+TEST_P(HistoryFolderDamagedTest, IsListedWithItsErrorAndTheListingGoesOn) {
     const std::string dir = MakeHistoryDir();
     const std::string& damaged = kCategorySeven[2];
     for (const auto& name : kCategorySeven) {
@@ -463,7 +463,7 @@ using krv::test::Le32;
 const std::string kLink = "http://x/";
 
 INSTANTIATE_TEST_SUITE_P(
-    Damage, HistoryFolderDamaged,
+    Damage, HistoryFolderDamagedTest,
     ::testing::Values(
         DamageCase{"PageBeyondEnd", Le32(9) + kLink + Le32(1000) + PageWithTitle("cut")},
         DamageCase{"NegativePage", Le32(9) + kLink + Le32(-1) + PageWithTitle("hidden")},
@@ -473,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The temporary directory belongs to the preview: a listing creates nothing there and leaves a
 // page set that the browser may still be loading as it was, whatever the messages hold.
-TEST_F(HistoryFolder, ListingLeavesTheTemporaryDirectoryAsItWas) {
+TEST_F(HistoryFolderTest, ListingLeavesTheTemporaryDirectoryAsItWas) {
     const std::string dir = MakeHistoryDir();
     WriteMessage(dir, "3=xyz20050601123045.msg", "one");
     platform::WriteWholeFile(
@@ -501,7 +501,7 @@ TEST_F(HistoryFolder, ListingLeavesTheTemporaryDirectoryAsItWas) {
 // A message file that another program holds open without sharing cannot be opened for reading:
 // it is handed over with its caption, an empty title and the reason naming its path, and the
 // rest of the category with their titles. Once let go it lists as usual.
-TEST_F(HistoryFolder, MessageHeldOpenWithoutSharingIsListedWithTheReason) {
+TEST_F(HistoryFolderTest, MessageHeldOpenWithoutSharingIsListedWithTheReason) {
     const std::string dir = MakeHistoryDir();
     const std::vector<std::string> names{"2=xyz20050601123045.msg", "2=xyz20060601123045.msg",
                                          "2=xyz20070601123045.msg"};

@@ -25,45 +25,60 @@ struct ReadCase {
     bool raises;
 };
 
-class MessageRecordsRead : public ::testing::TestWithParam<ReadCase> {};
+// The records read straight from a scrambled message file by the record reader, through scratch
+// buffers too small, just large enough and none at all: the bytes each states, and a damaged
+// record where the decoder raises.
+class MessageRecordsFileReadTest : public ::testing::TestWithParam<ReadCase> {};
 
-// The same records read straight from a scrambled message file, through scratch buffers too
-// small, just large enough and none at all: the same bytes, and a damaged record where the
-// whole-content reader raises.
-class MessageRecordsFileRead : public ::testing::TestWithParam<ReadCase> {};
+// Writes content scrambled as a message file is.
+void WriteScrambled(const std::string& path, std::string content) {
+    MessageKey key;
+    BuildMessageKey(key);
+    ScrambleContent(key, content);
+    platform::WriteWholeFile(path, content);
+}
 
-TEST_P(MessageRecordsRead, ReadsExactlyTheStatedBytes) {
+// The decoder over the same records as a message's link and page: the bytes each states, and
+// "Stream read error" with the link emptied where one is damaged.
+class MessageRecordsDecodeTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(MessageRecordsDecodeTest, ReadsExactlyTheStatedBytes) {
     const ReadCase& c = GetParam();
-    RecordReader reader(c.content);
+    const test::ScratchTempDir scratch;
+    const std::string path = scratch.StorePath() + "records.msg";
+    WriteScrambled(path, c.content);
+    platform::InputFile input(path);
+    MessageKey key;
+    BuildMessageKey(key);
+    MessageFileReader reader(input, key);
+    std::string link = "old link";
     std::vector<std::string> records;
-    auto readAll = [&] {
-        for (std::size_t i = 0; i < c.recordsToRead; ++i) {
-            records.emplace_back(reader.ReadRecord());
-        }
-    };
     if (c.raises) {
         try {
-            readAll();
+            DecodeMessage(reader, input.Size(), link, [](std::string_view) {});
             FAIL() << "no error raised";
         } catch (const platform::Error& error) {
             EXPECT_STREQ(error.what(), "Stream read error");
         }
+        if (!link.empty()) {
+            records.push_back(link);
+        }
     } else {
-        readAll();
+        const std::string_view page =
+            DecodeMessage(reader, input.Size(), link, [](std::string_view) {});
+        records = {link, std::string(page)};
         EXPECT_TRUE(reader.AtEnd());
     }
     EXPECT_EQ(records, c.expected);
 }
 
-TEST_P(MessageRecordsFileRead, ReadsTheRecordsOfTheWholeContentReader) {
+TEST_P(MessageRecordsFileReadTest, ReadsTheStatedRecords) {
     const ReadCase& c = GetParam();
     const test::ScratchTempDir scratch;
     const std::string path = scratch.StorePath() + "records.msg";
+    WriteScrambled(path, c.content);
     MessageKey key;
     BuildMessageKey(key);
-    std::string file = c.content;
-    ScrambleContent(key, file);
-    platform::WriteWholeFile(path, file);
 
     for (const std::size_t scratchSize : {std::size_t{0}, std::size_t{3}, std::size_t{4096}}) {
         for (const bool whole : {false, true}) {
@@ -114,8 +129,8 @@ auto CaseName(const ::testing::TestParamInfo<ReadCase>& info) {
     return std::string(info.param.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsRead, kReadCases, CaseName);
-INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsFileRead, kReadCases, CaseName);
+INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsDecodeTest, kReadCases, CaseName);
+INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsFileReadTest, kReadCases, CaseName);
 
 // A length that the file cannot hold is found out before any room is made for it: the reader
 // makes room for no more than the file holds, and a length field beyond it.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ TEST_F(ProcessMsgTest, MissingFileOnlyEmptiesTheTitle) {
 }
 
 TEST_F(ProcessMsgTest, FolderOfThatNameCountsAsMissing) {
-    std::filesystem::create_directory(scratch.path() / "folder.msg");
+    std::filesystem::create_directory(scratch.Path() / "folder.msg");
     LoadMessage(Path("folder.msg"), &pictures, link, &browser, true, title);
     EXPECT_EQ(link, "old link");
     EXPECT_EQ(pictures, std::vector<std::string>{"stale entry"});
@@ -90,9 +91,9 @@ struct ViewCase {
     MessageParts expected;
 };
 
-class ProcessMsgView : public ProcessMsgTest, public ::testing::WithParamInterface<ViewCase> {};
+class ProcessMsgViewTest : public ProcessMsgTest, public ::testing::WithParamInterface<ViewCase> {};
 
-TEST_P(ProcessMsgView, WritesThePageSetAndSendsTheBrowser) {
+TEST_P(ProcessMsgViewTest, WritesThePageSetAndSendsTheBrowser) {
     const MessageParts& expected = GetParam().expected;
     LoadMessage(WriteRawMessage(GetParam().content), &pictures, link, &browser, false, title);
 
@@ -127,7 +128,7 @@ std::vector<std::string> TenPictures() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ProcessMsg, ProcessMsgView,
+    ProcessMsg, ProcessMsgViewTest,
     ::testing::Values(
         ViewCase{"EmptyFile", "", {"", "", {}}},
         ViewCase{"EndsAfterLink", Le32(3) + "abc", {"abc", "", {}}},
@@ -148,8 +149,8 @@ struct TitleModeCase {
     std::string title;
 };
 
-class ProcessMsgTitleMode : public ProcessMsgTest,
-                            public ::testing::WithParamInterface<TitleModeCase> {
+class ProcessMsgTitleModeTest : public ProcessMsgTest,
+                                public ::testing::WithParamInterface<TitleModeCase> {
   protected:
     // Reads the case's message in title mode and checks that the temporary directory (which
     // also holds the message files) is left exactly as it was found.
@@ -173,14 +174,14 @@ class ProcessMsgTitleMode : public ProcessMsgTest,
 
 // A listing reads titles while the preview's page may still be loading: title mode writes
 // nothing into the temporary directory and never sends the browser anywhere.
-TEST_P(ProcessMsgTitleMode, CreatesNothingInTheTemporaryDirectory) {
+TEST_P(ProcessMsgTitleModeTest, CreatesNothingInTheTemporaryDirectory) {
     ReadTitleLeavingTheFolderAsItWas();
     EXPECT_FALSE(platform::IsExistingFile(PageFile()));
     EXPECT_FALSE(platform::IsExistingFile(Background()));
     EXPECT_FALSE(platform::IsExistingFile(Picture(1)));
 }
 
-TEST_P(ProcessMsgTitleMode, KeepsThePreviewsPageSet) {
+TEST_P(ProcessMsgTitleModeTest, KeepsThePreviewsPageSet) {
     LoadMessage(WriteMessage({"preview", "<title>shown</title>", {"p1", "p2"}}, "1=view.msg"),
                 &pictures, link, &browser, false, title);
     ASSERT_EQ(platform::ReadWholeFile(PageFile()), "<title>shown</title>");
@@ -193,7 +194,7 @@ TEST_P(ProcessMsgTitleMode, KeepsThePreviewsPageSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ProcessMsg, ProcessMsgTitleMode,
+    ProcessMsg, ProcessMsgTitleModeTest,
     ::testing::Values(
         TitleModeCase{"EmptyFile", "", "", ""},
         TitleModeCase{"NoPictures", ComposeMessage(Sample({})), Sample({}).link, "<html>T</html>"},
@@ -217,18 +218,22 @@ struct TitleOutcome {
 };
 
 // Title mode as the definition reads it: the whole file read and unscrambled, link and page
-// taken with the whole-content record reader, and the title found in the whole page.
+// taken as its first two records, and the title found in the whole page.
 TitleOutcome WholeFileTitleMode(const std::string& path, const std::string& linkBefore) {
     TitleOutcome outcome{linkBefore, "", ""};
-    std::string content = platform::ReadWholeFile(path);
+    platform::InputFile file(path);
     MessageKey key;
     BuildMessageKey(key);
-    ScrambleContent(key, content);
-    RecordReader reader(content);
+    MessageFileReader reader(file, key);
+    reader.ReadWholeFile(file.Size());
     try {
-        outcome.link.clear();
-        outcome.link = std::string(reader.ReadRecord());
-        outcome.title = FindTitle(reader.ReadRecord());
+        const MessageFileReader::Record link = ReadLinkRecord(reader, outcome.link);
+        outcome.link = std::string(reader.BytesRead(link.offset, link.length));
+        const std::optional<std::string_view> page = reader.ReadRecord();
+        if (!page) {
+            RaiseStreamReadError();
+        }
+        outcome.title = FindTitle(*page);
     } catch (const platform::Error& error) {
         outcome.error = error.what();
     }
@@ -241,12 +246,12 @@ struct PartialReadCase {
     std::string content;  // unscrambled
 };
 
-class ProcessMsgPartialRead : public ProcessMsgTest,
-                              public ::testing::WithParamInterface<PartialReadCase> {};
+class ProcessMsgPartialReadTest : public ProcessMsgTest,
+                                  public ::testing::WithParamInterface<PartialReadCase> {};
 
 // Title mode reads the file only as far as it must; link, title and error are those of a read
 // of the whole file, with and without a picture list, damaged files included.
-TEST_P(ProcessMsgPartialRead, GivesWhatAWholeFileReadGives) {
+TEST_P(ProcessMsgPartialReadTest, GivesWhatAWholeFileReadGives) {
     const std::string message = WriteRawMessage(GetParam().content);
     const TitleOutcome expected = WholeFileTitleMode(message, "old link");
     for (const bool withList : {false, true}) {
@@ -333,7 +338,8 @@ std::vector<PartialReadCase> PartialReadCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(ProcessMsg, ProcessMsgPartialRead, ::testing::ValuesIn(PartialReadCases()),
+INSTANTIATE_TEST_SUITE_P(ProcessMsg, ProcessMsgPartialReadTest,
+                         ::testing::ValuesIn(PartialReadCases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(ProcessMsgTest, TitleModeWithoutPictureListOrBrowser) {
@@ -368,10 +374,10 @@ struct MalformedCase {
     std::vector<std::string> picturesBefore;  // written before the faulty record
 };
 
-class ProcessMsgMalformed : public ProcessMsgTest,
-                            public ::testing::WithParamInterface<MalformedCase> {};
+class ProcessMsgMalformedTest : public ProcessMsgTest,
+                                public ::testing::WithParamInterface<MalformedCase> {};
 
-TEST_P(ProcessMsgMalformed, RaisesStreamReadErrorAndWritesNothingAfterIt) {
+TEST_P(ProcessMsgMalformedTest, RaisesStreamReadErrorAndWritesNothingAfterIt) {
     const MalformedCase& c = GetParam();
     try {
         LoadMessage(WriteRawMessage(c.content), &pictures, link, &browser, c.titleMode, title);
@@ -396,7 +402,7 @@ TEST_P(ProcessMsgMalformed, RaisesStreamReadErrorAndWritesNothingAfterIt) {
 const std::string kLinkAndPage = ComposeMessage({"ab", "page", {}});
 
 INSTANTIATE_TEST_SUITE_P(
-    ProcessMsg, ProcessMsgMalformed,
+    ProcessMsg, ProcessMsgMalformedTest,
     ::testing::Values(
         MalformedCase{"LinkBeyondEnd", Le32(100) + "ab", false, "", {}},
         MalformedCase{"NegativeLink", Le32(-4) + Le32(0) + Le32(0), false, "", {}},
@@ -417,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Without pictures the background file is the first one that view mode writes.
 TEST_F(ProcessMsgTest, FileThatCannotBeCreatedNamesItsPath) {
     const std::string message = WriteMessage(Sample({}));
-    const std::string missingDir = (scratch.path() / "no such folder").string();
+    const std::string missingDir = (scratch.Path() / "no such folder").string();
     test::ScratchTempDir::SetTempVariables(missingDir);
     try {
         LoadMessage(message, &pictures, link, &browser, false, title);
@@ -434,20 +440,20 @@ TEST_F(ProcessMsgTest, FileThatCannotBeCreatedNamesItsPath) {
 
 TEST_F(ProcessMsgTest, TitleModeNeedsNoTemporaryDirectory) {
     const std::string message = WriteMessage(Sample({"one"}));
-    const std::string missingDir = (scratch.path() / "no such folder").string();
+    const std::string missingDir = (scratch.Path() / "no such folder").string();
     test::ScratchTempDir::SetTempVariables(missingDir);
     LoadMessage(message, &pictures, link, &browser, true, title);
     EXPECT_EQ(title, "<html>T</html>");
     EXPECT_EQ(link, Sample({}).link);
-    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "no such folder"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "no such folder"));
     EXPECT_TRUE(browser.pages.empty());
 }
 
 #ifndef _WIN32
 TEST_F(ProcessMsgTest, PageFileIsNotWrittenThroughAPlantedLink) {
-    const std::filesystem::path victim = scratch.path() / "victim.txt";
+    const std::filesystem::path victim = scratch.Path() / "victim.txt";
     std::ofstream(victim) << "keep";
-    std::filesystem::create_symlink(victim, scratch.path() / "krvmsg.htm");
+    std::filesystem::create_symlink(victim, scratch.Path() / "krvmsg.htm");
     EXPECT_THROW(LoadMessage(WriteMessage(Sample({})), &pictures, link, nullptr, false, title),
                  platform::Error);
     std::ifstream in(victim);
@@ -462,14 +468,14 @@ struct TitleCase {
     std::string title;
 };
 
-class ProcessMsgTitle : public ::testing::TestWithParam<TitleCase> {};
+class ProcessMsgTitleTest : public ::testing::TestWithParam<TitleCase> {};
 
-TEST_P(ProcessMsgTitle, IsTheFirstTitleLineWithoutItsTags) {
+TEST_P(ProcessMsgTitleTest, IsTheFirstTitleLineWithoutItsTags) {
     EXPECT_EQ(FindTitle(GetParam().page), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ProcessMsg, ProcessMsgTitle,
+    ProcessMsg, ProcessMsgTitleTest,
     ::testing::Values(
         TitleCase{"Plain", "<html>\r\n<title>News</title>\r\n</html>", "News"},
         TitleCase{"OtherTagsAndSpacesStay", "  <b><title>A</title></b>", "  <b>A</b>"},

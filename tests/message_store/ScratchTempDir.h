@@ -19,7 +19,7 @@ class ScratchTempDir {
     ScratchTempDir& operator=(const ScratchTempDir&) = delete;
 
     // The folder as the system names it (no trailing separator).
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& Path() const { return path_; }
     // The folder as a store path with a trailing backslash, as GetTempDir gives it.
     std::string StorePath() const;
 

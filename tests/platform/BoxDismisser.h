@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace test {
+namespace krv::test {
 
 class BoxDismisser {
   public:
@@ -55,4 +55,4 @@ class BoxDismisser {
     std::jthread thread_;
 };
 
-}  // namespace test
+}  // namespace krv::test

@@ -77,7 +77,7 @@ void Write(const std::string& path, std::string_view bytes) {
 }
 
 // A folder of its own in the temporary directory, removed with everything in it.
-class PlatformFiles : public ::testing::Test {
+class PlatformFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -107,9 +107,9 @@ TEST(Platform, TempPathIsAnExistingFolder) {
 TEST(Platform, ExecutablePathNamesThisProgram) {
     const std::string path = platform::ExecutablePath();
 #ifdef _WIN32
-    EXPECT_THAT(path, EndsWith("\\platform_test.exe"));
+    EXPECT_THAT(path, EndsWith("\\platform_tests.exe"));
 #else
-    EXPECT_THAT(path, EndsWith("/platform_test"));
+    EXPECT_THAT(path, EndsWith("/platform_tests"));
 #endif
     EXPECT_TRUE(platform::IsExistingFile(path));
 }
@@ -123,9 +123,10 @@ void PrintTo(const Content& content, std::ostream* os) {
     *os << content.name;
 }
 
-class PlatformContent : public PlatformFiles, public ::testing::WithParamInterface<Content> {};
+class PlatformContentTest : public PlatformFilesTest,
+                            public ::testing::WithParamInterface<Content> {};
 
-TEST_P(PlatformContent, WrittenFileReadsBackByteForByte) {
+TEST_P(PlatformContentTest, WrittenFileReadsBackByteForByte) {
     const std::string path = Path("content.bin");
     // Something longer first: writing must replace the content, not overwrite its beginning.
     Write(path, std::string(5000, 'z'));
@@ -133,14 +134,14 @@ TEST_P(PlatformContent, WrittenFileReadsBackByteForByte) {
     EXPECT_EQ(platform::ReadWholeFile(path), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, PlatformContent,
+INSTANTIATE_TEST_SUITE_P(Contents, PlatformContentTest,
                          ::testing::Values(Content{"Empty", ""},
                                            Content{"Binary", std::string("a\0b\r\n\x1A\xFF", 7)},
                                            Content{"Gbk", "\xD6\xD0\xCE\xC4"},
                                            Content{"Large", std::string(200000, '\x5C')}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PlatformFiles, ChineseFileNameRoundTrip) {
+TEST_F(PlatformFilesTest, ChineseFileNameRoundTrip) {
     const std::string path = Path(kChineseName + ".txt");
     Write(path, "page");
     EXPECT_TRUE(platform::IsExistingFile(path));
@@ -153,13 +154,13 @@ TEST_F(PlatformFiles, ChineseFileNameRoundTrip) {
     EXPECT_FALSE(platform::IsExistingFile(path));
 }
 
-TEST_F(PlatformFiles, FolderIsNotAnExistingFile) {
+TEST_F(PlatformFilesTest, FolderIsNotAnExistingFile) {
     std::filesystem::create_directory(FsPath(Path("sub.msg")));
     EXPECT_FALSE(platform::IsExistingFile(Path("sub.msg")));
     EXPECT_FALSE(platform::IsExistingFile(Path("missing.msg")));
 }
 
-TEST_F(PlatformFiles, DeletingReportsWhetherTheFileIsGone) {
+TEST_F(PlatformFilesTest, DeletingReportsWhetherTheFileIsGone) {
     Write(Path("a.msg"), "x");
     std::filesystem::create_directory(FsPath(Path("folder.msg")));
 
@@ -170,7 +171,7 @@ TEST_F(PlatformFiles, DeletingReportsWhetherTheFileIsGone) {
     EXPECT_FALSE(platform::RemoveFile(Path("folder.msg"))) << "a folder is not deleted";
 }
 
-TEST_F(PlatformFiles, InputFileReadsInSequenceAndInPlace) {
+TEST_F(PlatformFilesTest, InputFileReadsInSequenceAndInPlace) {
     const std::string path = Path("input.bin");
     Write(path, "0123456789");
     platform::InputFile file(path);
@@ -191,7 +192,7 @@ TEST_F(PlatformFiles, InputFileReadsInSequenceAndInPlace) {
     EXPECT_EQ(std::string(buffer, 3), "234");
 }
 
-TEST_F(PlatformFiles, OpeningAnExistingFileTellsNothingThereFromAFile) {
+TEST_F(PlatformFilesTest, OpeningAnExistingFileTellsNothingThereFromAFile) {
     Write(Path(kChineseName + ".msg"), "message");
     std::filesystem::create_directory(FsPath(Path("folder.msg")));
     const std::string missing = Path("missing.msg");
@@ -221,13 +222,13 @@ TEST_F(PlatformFiles, OpeningAnExistingFileTellsNothingThereFromAFile) {
     EXPECT_EQ(std::string(buffer, 7), "message");
 }
 
-TEST_F(PlatformFiles, FolderCannotBeReadWhole) {
+TEST_F(PlatformFilesTest, FolderCannotBeReadWhole) {
     std::filesystem::create_directory(FsPath(Path("folder.msg")));
     EXPECT_THAT(ReadError(Path("folder.msg")),
                 StartsWith("Cannot open file \"" + Path("folder.msg") + "\". "));
 }
 
-TEST_F(PlatformFiles, MissingFileCannotBeOpened) {
+TEST_F(PlatformFilesTest, MissingFileCannotBeOpened) {
     const std::string path = Path("missing.msg");
     const std::string message = ReadError(path);
     EXPECT_THAT(message, StartsWith("Cannot open file \"" + path + "\". "));
@@ -237,7 +238,7 @@ TEST_F(PlatformFiles, MissingFileCannotBeOpened) {
 #endif
 }
 
-TEST_F(PlatformFiles, FileInMissingFolderCannotBeCreated) {
+TEST_F(PlatformFilesTest, FileInMissingFolderCannotBeCreated) {
     const std::string path = Path("nofolder\\" + kChineseName + ".htm");
     const std::string message = WriteError(path);
     EXPECT_THAT(message, StartsWith("Cannot create file \"" + path + "\". "));
@@ -267,15 +268,15 @@ void PrintTo(const Conversion& conversion, std::ostream* os) {
     *os << conversion.name;
 }
 
-class PlatformText : public ::testing::TestWithParam<Conversion> {};
+class PlatformTextTest : public ::testing::TestWithParam<Conversion> {};
 
-TEST_P(PlatformText, GbkAndUtf8ConvertBothWays) {
+TEST_P(PlatformTextTest, GbkAndUtf8ConvertBothWays) {
     EXPECT_EQ(platform::GbkToUtf8(GetParam().gbk), GetParam().utf8);
     EXPECT_EQ(platform::Utf8ToGbk(GetParam().utf8), GetParam().gbk);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, PlatformText,
+    Texts, PlatformTextTest,
     ::testing::Values(Conversion{"Empty", "", ""},
                       Conversion{"Ascii", "http://a.b/c?d=1", "http://a.b/c?d=1"},
                       // 《KorvanWisplet》信息管理器
@@ -344,7 +345,7 @@ UniqueFileHandle OpenOther(const std::string& path, DWORD access, DWORD share) {
     return file;
 }
 
-TEST_F(PlatformFiles, FileHeldOpenForWritingCannotBeRead) {
+TEST_F(PlatformFilesTest, FileHeldOpenForWritingCannotBeRead) {
     const std::string path = Path("busy.msg");
     Write(path, "message");
     const UniqueFileHandle writer =
@@ -356,7 +357,7 @@ TEST_F(PlatformFiles, FileHeldOpenForWritingCannotBeRead) {
 
 // Opening a file that exists but is held without sharing fails quietly; the error comes when
 // the caller asks for it, with the reason of the failed opening.
-TEST_F(PlatformFiles, ExistingFileHeldOpenForWritingFailsToOpenWithItsReason) {
+TEST_F(PlatformFilesTest, ExistingFileHeldOpenForWritingFailsToOpenWithItsReason) {
     const std::string path = Path("busy.msg");
     Write(path, "message");
     const UniqueFileHandle writer =
@@ -376,7 +377,7 @@ TEST_F(PlatformFiles, ExistingFileHeldOpenForWritingFailsToOpenWithItsReason) {
                          base::win32::SystemReason(ERROR_SHARING_VIOLATION));
 }
 
-TEST_F(PlatformFiles, FileOpenForReadingElsewhereCanBeRead) {
+TEST_F(PlatformFilesTest, FileOpenForReadingElsewhereCanBeRead) {
     const std::string path = Path("shared.msg");
     Write(path, "message");
     const UniqueFileHandle reader = OpenOther(path, GENERIC_READ, FILE_SHARE_READ);
@@ -384,7 +385,7 @@ TEST_F(PlatformFiles, FileOpenForReadingElsewhereCanBeRead) {
     EXPECT_EQ(platform::ReadWholeFile(path), "message");
 }
 
-TEST_F(PlatformFiles, FileReadElsewhereWithoutWriteSharingCannotBeWritten) {
+TEST_F(PlatformFilesTest, FileReadElsewhereWithoutWriteSharingCannotBeWritten) {
     const std::string path = Path("locked.msg");
     Write(path, "message");
     const UniqueFileHandle reader = OpenOther(path, GENERIC_READ, FILE_SHARE_READ);
@@ -432,9 +433,10 @@ void PrintTo(const ShellCase& shellCase, std::ostream* os) {
     *os << shellCase.name;
 }
 
-class PlatformShell : public PlatformFiles, public ::testing::WithParamInterface<ShellCase> {};
+class PlatformShellTest : public PlatformFilesTest,
+                          public ::testing::WithParamInterface<ShellCase> {};
 
-TEST_P(PlatformShell, ReportsTheSystemErrorCode) {
+TEST_P(PlatformShellTest, ReportsTheSystemErrorCode) {
     platform::ShellRequest request;
     request.mask = kNoUi;
     request.file = GetParam().file.empty() ? "" : Path(GetParam().file);
@@ -442,13 +444,13 @@ TEST_P(PlatformShell, ReportsTheSystemErrorCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, PlatformShell,
+    Failures, PlatformShellTest,
     ::testing::Values(ShellCase{"MissingFile", "missing.txt", ERROR_FILE_NOT_FOUND},
                       ShellCase{"MissingChineseFile", kChineseName + ".htm", ERROR_FILE_NOT_FOUND},
                       ShellCase{"MissingFolder", "nofolder\\page.htm", ERROR_PATH_NOT_FOUND}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PlatformFiles, ShellFailsOnFileThatNoProgramOpens) {
+TEST_F(PlatformFilesTest, ShellFailsOnFileThatNoProgramOpens) {
     const std::string path = Path("note.krvunassociated");
     Write(path, "x");
     platform::ShellRequest request;
@@ -459,9 +461,9 @@ TEST_F(PlatformFiles, ShellFailsOnFileThatNoProgramOpens) {
                 AnyOf(std::uint32_t{ERROR_NO_ASSOCIATION}, std::uint32_t{ERROR_BAD_EXE_FORMAT}));
 }
 
-class PlatformShellBox : public PlatformShell {};
+class PlatformShellBoxTest : public PlatformShellTest {};
 
-TEST_P(PlatformShellBox, FailureAfterTheShellsOwnBoxKeepsItsCode) {
+TEST_P(PlatformShellBoxTest, FailureAfterTheShellsOwnBoxKeepsItsCode) {
     // Without SEE_MASK_FLAG_NO_UI the shell first shows its own box; Wine's box clears the last
     // error, and the code must still come back.
     const std::string path = Path(GetParam().file);
@@ -470,7 +472,7 @@ TEST_P(PlatformShellBox, FailureAfterTheShellsOwnBoxKeepsItsCode) {
     }
     platform::ShellRequest request;
     request.file = path;
-    test::BoxDismisser dismisser;
+    krv::test::BoxDismisser dismisser;
     const std::uint32_t code = platform::ExecuteShellRequest(request);
     const std::vector<std::wstring> boxes = dismisser.Finish();
 
@@ -479,12 +481,12 @@ TEST_P(PlatformShellBox, FailureAfterTheShellsOwnBoxKeepsItsCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, PlatformShellBox,
+    Failures, PlatformShellBoxTest,
     ::testing::Values(ShellCase{"MissingFile", "missing.txt", ERROR_FILE_NOT_FOUND},
                       ShellCase{"Unassociated", "note.krvunassociated", ERROR_NO_ASSOCIATION}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PlatformFiles, ShellStartsProgramWithParametersInDirectory) {
+TEST_F(PlatformFilesTest, ShellStartsProgramWithParametersInDirectory) {
     // The started program writes a file relative to its working directory; a folder with a
     // Chinese name shows that the directory crosses the boundary intact.
     const std::string folder = Path(kChineseName);

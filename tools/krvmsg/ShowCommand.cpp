@@ -12,20 +12,17 @@ int RunShow(const Arguments& args) {
         throw UsageError("show needs exactly one message file");
     }
     RequireMessageFile(args[0]);
-    std::string content = platform::ReadWholeFile(args[0]);
+    platform::InputFile file(args[0]);
     krv::MessageKey key;
     krv::BuildMessageKey(key);
-    krv::ScrambleContent(key, content);
-
-    krv::RecordReader reader(content);
-    const std::string_view link = reader.ReadRecord();
-    const std::string_view page = reader.ReadRecord();
+    krv::MessageFileReader reader(file, key);
+    std::string link;
     std::vector<std::size_t> pictureSizes;
-    while (!reader.AtEnd()) {
-        pictureSizes.push_back(reader.ReadRecord().size());
-    }
+    const std::string_view page = krv::DecodeMessage(
+        reader, file.Size(), link,
+        [&](std::string_view picture) { pictureSizes.push_back(picture.size()); });
 
-    PrintLine("link: " + std::string(link));
+    PrintLine("link: " + link);
     PrintLine("title: " + krv::FindTitle(page));
     PrintLine("page: " + std::to_string(page.size()) + " bytes");
     PrintLine("pictures: " + std::to_string(pictureSizes.size()));
