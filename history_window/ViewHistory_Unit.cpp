@@ -262,7 +262,7 @@ void Tfrm_ViewHistory::tv_HistoryClick() {
         return;
     }
     // A large category takes seconds, and the window cannot repaint meanwhile.
-    const ui::WaitCursor wait;
+    const ui::CursorRestorer wait = ui::ShowWaitCursor();
     LoadHistoryList(std::to_string(*number));
     lv_History.Sort([this](const std::any& first, const std::any& second) {
         int compare = 0;

@@ -13,22 +13,20 @@ namespace {
 // What the reader unscrambles at least in one pass, when that much has been read.
 constexpr std::uint64_t kUnscrambleAhead = 512;
 
+// Stores the constants into key one byte at a time, in order.
+template <std::uint8_t... Bytes>
+void StoreKeyBytes(MessageKey& key) {
+    static_assert(sizeof...(Bytes) == kMessageKeyLength);
+    std::size_t at = 0;
+    ((key[at++] = Bytes), ...);
+}
+
 }  // namespace
 
 void BuildMessageKey(MessageKey& key) {
-    key[0] = 0x5A;
-    key[1] = 0xC3;
-    key[2] = 0x17;
-    key[3] = 0x9E;
-    key[4] = 0x44;
-    key[5] = 0xB8;
-    key[6] = 0x02;
-    key[7] = 0x6D;
-    key[8] = 0xF1;
-    key[9] = 0x39;
-    key[10] = 0x8A;
-    key[11] = 0xE5;
-    key[12] = 0x70;
+    // Built at run time on every call, never kept whole in the program's data.
+    StoreKeyBytes<0x5A, 0xC3, 0x17, 0x9E, 0x44, 0xB8, 0x02, 0x6D, 0xF1, 0x39, 0x8A, 0xE5,
+                  0x70>(key);
 }
 
 void ScrambleContent(std::span<const std::uint8_t, kMessageKeyLength> key, std::string& bytes) {

@@ -2,10 +2,8 @@
 
 namespace ui {
 
-WaitCursor::WaitCursor() : previous_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
-
-WaitCursor::~WaitCursor() {
-    ::SetCursor(previous_);
+CursorRestorer ShowWaitCursor() {
+    return CursorRestorer(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)));
 }
 
 }  // namespace ui

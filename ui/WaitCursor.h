@@ -2,21 +2,23 @@
 // answer the mouse meanwhile, so the pointer says so.
 #pragma once
 
+#include "base/win32/UniqueHandle.h"
+
 #include <windows.h>
 
 namespace ui {
 
-// Shows the wait cursor from construction until the scope ends, then the cursor before it.
-class WaitCursor {
-  public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+namespace detail {
+inline void RestoreCursor(HCURSOR previous) noexcept {
+    ::SetCursor(previous);
+}
+}  // namespace detail
 
-  private:
-    // A shared system cursor or the one shown before: neither is ours to destroy.
-    HCURSOR previous_;
-};
+// Owns the cursor shown before the wait cursor (a shared system cursor, or none: neither is ours
+// to destroy) and shows it again when it goes.
+using CursorRestorer = base::win32::UniqueHandle<HCURSOR, detail::RestoreCursor, -1>;
+
+// Shows the wait cursor until the returned owner goes, then the cursor before it.
+[[nodiscard]] CursorRestorer ShowWaitCursor();
 
 }  // namespace ui

@@ -27,29 +27,29 @@ const wchar_t* OrNull(const std::wstring& text) {
 
 // The shell's own result code (SE_ERR_*) as a system error code.
 DWORD ShellResultToError(INT_PTR result) {
-    switch (result) {
-        case SE_ERR_FNF:
-            return ERROR_FILE_NOT_FOUND;
-        case SE_ERR_PNF:
-            return ERROR_PATH_NOT_FOUND;
-        case SE_ERR_ACCESSDENIED:
-            return ERROR_ACCESS_DENIED;
-        case SE_ERR_OOM:
-            return ERROR_NOT_ENOUGH_MEMORY;
-        case SE_ERR_SHARE:
-            return ERROR_SHARING_VIOLATION;
-        case SE_ERR_NOASSOC:
-        case SE_ERR_ASSOCINCOMPLETE:
-            return ERROR_NO_ASSOCIATION;
-        case SE_ERR_DDETIMEOUT:
-        case SE_ERR_DDEFAIL:
-        case SE_ERR_DDEBUSY:
-            return ERROR_DDE_FAIL;
-        case SE_ERR_DLLNOTFOUND:
-            return ERROR_DLL_NOT_FOUND;
-        default:
-            return ERROR_GEN_FAILURE;
+    struct Translation {
+        INT_PTR result;
+        DWORD error;
+    };
+    static constexpr Translation kTranslations[] = {
+        {SE_ERR_FNF, ERROR_FILE_NOT_FOUND},
+        {SE_ERR_PNF, ERROR_PATH_NOT_FOUND},
+        {SE_ERR_ACCESSDENIED, ERROR_ACCESS_DENIED},
+        {SE_ERR_OOM, ERROR_NOT_ENOUGH_MEMORY},
+        {SE_ERR_SHARE, ERROR_SHARING_VIOLATION},
+        {SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},
+        {SE_ERR_ASSOCINCOMPLETE, ERROR_NO_ASSOCIATION},
+        {SE_ERR_DDETIMEOUT, ERROR_DDE_FAIL},
+        {SE_ERR_DDEFAIL, ERROR_DDE_FAIL},
+        {SE_ERR_DDEBUSY, ERROR_DDE_FAIL},
+        {SE_ERR_DLLNOTFOUND, ERROR_DLL_NOT_FOUND},
+    };
+    for (const Translation& translation : kTranslations) {
+        if (translation.result == result) {
+            return translation.error;
+        }
     }
+    return ERROR_GEN_FAILURE;
 }
 
 }  // namespace

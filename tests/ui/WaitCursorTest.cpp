@@ -10,15 +10,24 @@ TEST(WaitCursor, ShowsTheWaitCursorForItsScopeThenTheOneBefore) {
     ASSERT_NE(arrow, wait);
     ::SetCursor(arrow);
     {
-        const ui::WaitCursor outer;
+        const ui::CursorRestorer outer = ui::ShowWaitCursor();
         EXPECT_EQ(::GetCursor(), wait);
         {
-            const ui::WaitCursor inner;
+            const ui::CursorRestorer inner = ui::ShowWaitCursor();
             EXPECT_EQ(::GetCursor(), wait);
         }
         EXPECT_EQ(::GetCursor(), wait) << "an inner scope ended the outer one's wait";
     }
     EXPECT_EQ(::GetCursor(), arrow);
+}
+
+TEST(WaitCursor, HidesTheCursorAgainWhenNoneWasShownBefore) {
+    ::SetCursor(nullptr);
+    {
+        const ui::CursorRestorer waiting = ui::ShowWaitCursor();
+        EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_WAIT));
+    }
+    EXPECT_EQ(::GetCursor(), nullptr);
 }
 
 }  // namespace
