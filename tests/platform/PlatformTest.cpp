@@ -290,13 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xE5\xB9\xB4\xE8\xAA\xA0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct NotGbkCase {
-    const char* name;
-    std::string_view gbk;
-    std::string_view utf8;
-};
-
-class PlatformNotGbkTest : public ::testing::TestWithParam<NotGbkCase> {};
+class PlatformNotGbkTest : public ::testing::TestWithParam<Conversion> {};
 
 // Both backends replace the same bytes: the byte at which no character begins, and only it.
 TEST_P(PlatformNotGbkTest, BecomesReplacementCharacter) {
@@ -305,10 +299,10 @@ TEST_P(PlatformNotGbkTest, BecomesReplacementCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PlatformNotGbkTest,
-    ::testing::Values(NotGbkCase{"LeadByteAtEnd", "ab\x81", "ab\xEF\xBF\xBD"},
+    ::testing::Values(Conversion{"LeadByteAtEnd", "ab\x81", "ab\xEF\xBF\xBD"},
                       // 0x81 0x20 is no character: the space after the broken one stays.
-                      NotGbkCase{"LeadByteBeforeSpace", "a\x81 b", "a\xEF\xBF\xBD b"},
-                      NotGbkCase{"NoLeadByte",
+                      Conversion{"LeadByteBeforeSpace", "a\x81 b", "a\xEF\xBF\xBD b"},
+                      Conversion{"NoLeadByte",
                                  "a\xFF"
                                  "b",
                                  "a\xEF\xBF\xBD"
