@@ -34,6 +34,13 @@ void ImageList::AddMaskedResource(UINT resourceId, COLORREF maskColor) {
     AddMasked(strip.Get(), maskColor);
 }
 
+void ImageList::SetSize(int width, int height) {
+    if (!::ImageList_SetIconSize(list_.Get(), width, height)) {
+        throw Error("ImageList_SetIconSize failed");
+    }
+    height_ = height;
+}
+
 int ImageList::Count() const {
     return ::ImageList_GetImageCount(list_.Get());
 }

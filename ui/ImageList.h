@@ -16,6 +16,10 @@ class ImageList {
     // for 96 dpi is stretched when the list's pictures are larger.
     void AddMaskedResource(UINT resourceId, COLORREF maskColor);
 
+    // Drops every picture and takes pictures of the new size from now on (a new DPI, say).
+    // The list's handle stays the same.
+    void SetSize(int width, int height);
+
     int Count() const;
     HIMAGELIST Handle() const noexcept { return list_.Get(); }
 

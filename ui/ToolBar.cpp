@@ -85,7 +85,10 @@ ToolButton& ToolBar::AddButton(std::wstring caption) {
     RequireWindow();
     ToolButton& button = buttons_.emplace_back(ToolButton::Key{}, kFirstCommandId + ButtonCount(),
                                                std::move(caption), false);
-    InsertButton(button, 0);
+    if (!InsertButton(button, ButtonCount() - 1, 0)) {
+        buttons_.pop_back();
+        throw Error("Adding a tool button failed");
+    }
     ApplyButtonSize();
     return button;
 }
@@ -94,11 +97,14 @@ ToolButton& ToolBar::AddSeparator(int width) {
     RequireWindow();
     ToolButton& separator =
         buttons_.emplace_back(ToolButton::Key{}, kFirstCommandId + ButtonCount(), L"", true);
-    InsertButton(separator, width);
+    if (!InsertButton(separator, ButtonCount() - 1, width)) {
+        buttons_.pop_back();
+        throw Error("Adding a tool button failed");
+    }
     return separator;
 }
 
-void ToolBar::InsertButton(const ToolButton& button, int separatorWidth) {
+bool ToolBar::InsertButton(const ToolButton& button, int index, int separatorWidth) {
     TBBUTTON added{};
     // A separator's picture index is its width.
     added.iBitmap = button.IsSeparator() ? separatorWidth : I_IMAGENONE;
@@ -106,9 +112,22 @@ void ToolBar::InsertButton(const ToolButton& button, int separatorWidth) {
     added.fsState = TBSTATE_ENABLED;
     added.fsStyle = static_cast<BYTE>(button.IsSeparator() ? BTNS_SEP : BTNS_BUTTON);
     added.iString = button.IsSeparator() ? 0 : reinterpret_cast<INT_PTR>(button.Caption().c_str());
-    if (!::SendMessageW(Handle(), TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&added))) {
-        buttons_.pop_back();
-        throw Error("Adding a tool button failed");
+    return ::SendMessageW(Handle(), TB_INSERTBUTTONW, static_cast<WPARAM>(index),
+                          reinterpret_cast<LPARAM>(&added)) != FALSE;
+}
+
+void ToolBar::SetSeparatorWidth(const ToolButton& separator, int width) {
+    RequireWindow();
+    int index = 0;
+    while (index < ButtonCount() && &buttons_[static_cast<size_t>(index)] != &separator) {
+        ++index;
+    }
+    if (index == ButtonCount() || !separator.IsSeparator()) {
+        throw Error("Not a separator of this tool bar");
+    }
+    if (!::SendMessageW(Handle(), TB_DELETEBUTTON, static_cast<WPARAM>(index), 0) ||
+        !InsertButton(separator, index, width)) {
+        throw Error("Changing a separator's width failed");
     }
 }
 
