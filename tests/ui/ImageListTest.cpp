@@ -73,6 +73,25 @@ TEST(ImageList, MaskColourDrawsTransparently) {
     EXPECT_EQ(::GetPixel(target.Dc(), 17, 1), kGreen);
 }
 
+// At another DPI the list takes pictures of another size; the tree that shows them keeps the
+// same list.
+TEST(ImageList, NewSizeDropsThePicturesAndKeepsTheHandle) {
+    ui::ImageList images(16, 16);
+    ui::UniqueBitmap strip = MakeStrip();
+    images.AddMasked(strip.Get(), kMagenta);
+    const HIMAGELIST handle = images.Handle();
+
+    images.SetSize(24, 24);
+
+    EXPECT_EQ(images.Handle(), handle);
+    EXPECT_EQ(images.Count(), 0);
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(::ImageList_GetIconSize(images.Handle(), &width, &height));
+    EXPECT_EQ(width, 24);
+    EXPECT_EQ(height, 24);
+}
+
 TEST(ImageList, MissingResourceIsAnError) {
     ui::ImageList images(16, 16);
     EXPECT_THROW(images.AddMaskedResource(4242, kMagenta), ui::Error);
