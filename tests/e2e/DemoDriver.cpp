@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -126,18 +127,24 @@ void ShowAMessage() {
                 fullest.category, fullest.messages);
 }
 
-// Moves the window, as the system does, to a monitor of dpi: it keeps its place and frame, and
-// its client area becomes the design's 688 x 446 at that DPI.
+// Moves the window, as the system does, to a monitor of dpi: its client area becomes the
+// design's 688 x 446 at that DPI, and it stays within the monitor's work area.
 void MoveToDpi(int dpi) {
     const HWND main = WaitForMainWindow();
     RECT window{};
     RECT client{};
     GetWindowRect(main, &window);
     GetClientRect(main, &client);
-    const RECT suggested{window.left, window.top,
-                         window.right + MulDiv(688, dpi, 96) - client.right,
-                         window.bottom + MulDiv(446, dpi, 96) - client.bottom};
-    SendDpiChanged(main, dpi, suggested);
+    const LONG width = window.right - window.left + MulDiv(688, dpi, 96) - client.right;
+    const LONG height = window.bottom - window.top + MulDiv(446, dpi, 96) - client.bottom;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
+    const LONG left =
+        std::max(monitor.rcWork.left, std::min(window.left, monitor.rcWork.right - width));
+    const LONG top =
+        std::max(monitor.rcWork.top, std::min(window.top, monitor.rcWork.bottom - height));
+    SendDpiChanged(main, dpi, {left, top, left + width, top + height});
     std::printf("Moved the window to a monitor of %d dpi\n", dpi);
 }
 
