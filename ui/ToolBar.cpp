@@ -45,6 +45,7 @@ void ToolBar::Create(Control& parent) {
     ::SendMessageW(Handle(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     ::SendMessageW(Handle(), TB_SETIMAGELIST, 0, 0);
     ::SendMessageW(Handle(), TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+    padding_ = static_cast<DWORD>(::SendMessageW(Handle(), TB_GETPADDING, 0, 0));
     // Make the system ask for the frame again, now that the subclass reserves the top edge.
     ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                    SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -62,6 +63,8 @@ void ToolBar::ApplyButtonSize() {
         return;
     }
     // The bar works out its buttons' size from the captions as they come: the size given wins.
+    // Its own padding first, as a larger font may have made up a shortfall before.
+    ::SendMessageW(Handle(), TB_SETPADDING, 0, static_cast<LPARAM>(padding_));
     ::SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(buttonWidth_, buttonHeight_));
     ::SendMessageW(Handle(), TB_SETBUTTONWIDTH, 0, MAKELPARAM(buttonWidth_, buttonWidth_));
     for (const ToolButton& button : buttons_) {
@@ -74,6 +77,20 @@ void ToolBar::ApplyButtonSize() {
                            reinterpret_cast<LPARAM>(&info));
         }
     }
+    FillButtonHeight();
+}
+
+void ToolBar::FillButtonHeight() {
+    // Some bars (Wine's) take a text-only button's height from its caption's font and padding,
+    // whatever height they are given: more padding makes up what the font leaves short.
+    const auto height = static_cast<int>(
+        HIWORD(static_cast<DWORD>(::SendMessageW(Handle(), TB_GETBUTTONSIZE, 0, 0))));
+    if (height >= buttonHeight_) {
+        return;
+    }
+    ::SendMessageW(Handle(), TB_SETPADDING, 0,
+                   MAKELPARAM(LOWORD(padding_), HIWORD(padding_) + buttonHeight_ - height));
+    ::SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(buttonWidth_, buttonHeight_));
 }
 
 void ToolBar::SetIndent(int pixels) {

@@ -74,10 +74,13 @@ class ToolBar : public NativeControl {
     // Inserts the button at index in the bar (TB_INSERTBUTTON); false when the bar refused.
     bool InsertButton(const ToolButton& button, int index, int separatorWidth);
     void ApplyButtonSize();
+    void FillButtonHeight();
 
     std::deque<ToolButton> buttons_;
     int buttonWidth_ = 0;
     int buttonHeight_ = 0;
+    // The bar's own padding around a caption (TB_GETPADDING), before any height was made up.
+    DWORD padding_ = 0;
 };
 
 }  // namespace ui

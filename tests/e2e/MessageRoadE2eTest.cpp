@@ -1012,6 +1012,7 @@ class DpiChangeTest : public MessageRoadTest {
             EXPECT_EQ(button.left, expected.buttons[index].first) << "button " << index;
             EXPECT_EQ(button.right - button.left, expected.buttons[index].second)
                 << "button " << index;
+            EXPECT_EQ(button.bottom - button.top, expected.buttonHeight) << "button " << index;
         }
 
         ui::UniqueRegion region(CreateRectRgn(0, 0, 0, 0));

@@ -114,15 +114,8 @@ TEST_P(ViewHistoryDpiLayoutTest, LaysEveryControlOutAtTheNewDpi) {
         EXPECT_EQ(button.right - button.left, expected.buttons[static_cast<size_t>(index)].second)
             << index;
     }
-    // The height asked for is what the buttons get at 96 dpi; elsewhere Wine's bar takes its
-    // buttons' height from the captions' font, so it grows with the DPI, and stays in the bar.
     const RECT first = form_->ToolBar1.ButtonRect(0);
-    if (expected.dpi == 96) {
-        EXPECT_EQ(first.bottom - first.top, expected.buttonHeight);
-    } else {
-        EXPECT_GT(first.bottom - first.top, k96.buttonHeight);
-        EXPECT_LE(first.bottom - first.top, expected.toolBar.height);
-    }
+    EXPECT_EQ(first.bottom - first.top, expected.buttonHeight);
 
     ui::UniqueRegion region(::CreateRectRgn(0, 0, 0, 0));
     ASSERT_EQ(::GetWindowRgn(form_->wb_Info.Handle(), region.Get()), SIMPLEREGION);

@@ -101,6 +101,26 @@ TEST_F(ToolBarTest, SeparatorTakesANewWidthInItsPlace) {
     EXPECT_EQ(clicked_, std::vector<int>{3});
 }
 
+// The buttons get the height asked for whatever the captions' font, and back again when a
+// smaller font and height follow a larger one (another DPI, say).
+TEST_F(ToolBarTest, ButtonsTakeTheHeightAskedForWithAnyFont) {
+    const auto buttonHeight = [this] {
+        const RECT button = bar_.ButtonRect(0);
+        return button.bottom - button.top;
+    };
+    bar_.SetBounds({0, 0, 10, 32});
+    form_.SetFont({L"SimSun", GB2312_CHARSET, 18});
+    bar_.SetButtonSize(155, 30);
+    EXPECT_EQ(buttonHeight(), 30);
+    EXPECT_EQ(bar_.ButtonRect(0).right - bar_.ButtonRect(0).left, 155);
+
+    bar_.SetBounds({0, 0, 10, 21});
+    form_.SetFont({L"SimSun", GB2312_CHARSET, 12});
+    bar_.SetButtonSize(103, 20);
+    EXPECT_EQ(buttonHeight(), 20);
+    EXPECT_EQ(bar_.ButtonRect(0).right - bar_.ButtonRect(0).left, 103);
+}
+
 TEST_F(ToolBarTest, OnlyASeparatorTakesASeparatorWidth) {
     EXPECT_THROW(bar_.SetSeparatorWidth(*buttons_[0], 12), ui::Error);
 }
