@@ -9,7 +9,6 @@
 #include "platform/Platform.h"
 #include "resource.h"
 #include "ui/Application.h"
-#include "ui/Dpi.h"
 #include "ui/Error.h"
 #include "ui/Font.h"
 #include "ui/Handle.h"
@@ -18,13 +17,13 @@
 #include <any>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 std::string AppDir;
 std::string CurrentLink;
 std::unique_ptr<std::vector<std::string>> PictureFiles;
 
 using base::win32::Widen;
-using ui::Scale;
 
 namespace {
 
@@ -61,38 +60,8 @@ constexpr wchar_t kChineseSample[] = L"\u675C";
 // Room for the date caption beyond its own bytes, in Chinese characters.
 constexpr int kDateColumnSpare = 3;
 
-// The layout at 96 dots per inch; every figure is scaled for the screen.
-constexpr int kClientWidth = 688;
-constexpr int kClientHeight = 446;
-constexpr int kFontHeight = 12;
-constexpr ui::Bounds kStatusBounds{0, 427, 688, 19};
-constexpr ui::Bounds kTreeBounds{0, 0, 185, 427};
-constexpr ui::Bounds kClientBounds{185, 0, 503, 427};
-constexpr ui::Bounds kListBounds{0, 0, 503, 259};
-constexpr ui::Bounds kToolBarBounds{0, 259, 503, 21};
-constexpr ui::Bounds kBottomBounds{0, 280, 503, 147};
-constexpr ui::Bounds kBrowserBounds{112, 15, 258, 123};
-constexpr int kTreeIndent = 35;
-constexpr int kDateColumnWidth = 100;
-constexpr int kTitleColumnWidth = 50;
-constexpr int kButtonWidth = 103;
-constexpr int kButtonHeight = 20;
-constexpr int kToolBarIndent = 5;
-constexpr int kSeparatorWidth = 8;
-constexpr int kTreeImageSize = 16;
-// The browser's outer edge that never shows, on every side.
-constexpr int kBrowserClip = 2;
 // Pixels of this colour in the tree's pictures are transparent.
 constexpr COLORREF kTreeImageMask = RGB(255, 0, 255);
-
-ui::Bounds Scaled(const ui::Bounds& bounds) {
-    return {Scale(bounds.left), Scale(bounds.top), Scale(bounds.width), Scale(bounds.height)};
-}
-
-void Place(ui::Control& control, ui::Align align, const ui::Bounds& bounds) {
-    control.SetAlign(align);
-    control.SetBounds(Scaled(bounds));
-}
 
 // Every modal message box of the program, the store's included: the application's, owned by
 // the main window. Texts are GBK.
@@ -107,15 +76,16 @@ int ByteLength(std::string_view gbk) {
 }  // namespace
 
 Tfrm_ViewHistory::Tfrm_ViewHistory()
-    : ImageList_TreeView(Scale(kTreeImageSize), Scale(kTreeImageSize)),
-      storeMessageBoxes_(ShowBox) {
+    : ImageList_TreeView(LayoutForDpi(ui::kDesignDpi).treeImageSize,
+                         LayoutForDpi(ui::kDesignDpi).treeImageSize),
+      storeMessageBoxes_(ShowBox),
+      layout_(LayoutForDpi(ui::kDesignDpi)) {
     SetCaption(Widen(kApplicationTitle));
-    SetClientSize(Scale(kClientWidth), Scale(kClientHeight));
-    SetFont({Widen(kFontFace), GB2312_CHARSET, Scale(kFontHeight)});
     onCreate = [this] { FormCreate(); };
     onShow = [this] { FormShow(); };
     onResize = [this] { FormResize(); };
     onDestroy = [this] { FormDestroy(); };
+    onDpiChanged = [this](int) { FormDpiChanged(); };
     ApplicationEvents1.onMessage = [this](MSG& message, bool& handled) {
         ApplicationEvents1Message(message, handled);
     };
@@ -129,43 +99,66 @@ void Tfrm_ViewHistory::CreateParams(ui::WindowParams& params) {
 }
 
 void Tfrm_ViewHistory::CreateControls() {
+    // The window exists now, on its monitor, and so does the DPI that it is drawn at.
+    layout_ = LayoutForDpi(Dpi());
+    SetClientSize(layout_.clientSize.cx, layout_.clientSize.cy);
     // Aligned controls take their edges in the order they are made, which is also the tab order.
-    Place(pnl_Status, ui::Align::Bottom, kStatusBounds);
+    pnl_Status.SetAlign(ui::Align::Bottom);
     pnl_Status.SetBevel(ui::Bevel::Lowered);
     pnl_Status.SetColor(ui::PanelColor::ButtonFace);
     pnl_Status.Create(*this);
 
-    Place(tv_History, ui::Align::Left, kTreeBounds);
+    tv_History.SetAlign(ui::Align::Left);
     tv_History.Create(*this);
     CreateCategoryTree();
     tv_History.onClick = [this] { tv_HistoryClick(); };
 
-    Place(pnl_Client, ui::Align::Client, kClientBounds);
+    pnl_Client.SetAlign(ui::Align::Client);
     pnl_Client.Create(*this);
 
-    Place(lv_History, ui::Align::Client, kListBounds);
+    lv_History.SetAlign(ui::Align::Client);
     lv_History.Create(pnl_Client);
-    lv_History.AddColumn(Widen(kDateColumn), Scale(kDateColumnWidth));
-    lv_History.AddColumn(Widen(kTitleColumn), Scale(kTitleColumnWidth));
+    lv_History.AddColumn(Widen(kDateColumn), layout_.dateColumnWidth);
+    lv_History.AddColumn(Widen(kTitleColumn), layout_.titleColumnWidth);
     lv_History.onClick = [this] { lv_HistoryClick(); };
 
-    Place(pnl_Bottom, ui::Align::Bottom, kBottomBounds);
+    pnl_Bottom.SetAlign(ui::Align::Bottom);
     pnl_Bottom.SetBevel(ui::Bevel::Lowered);
     pnl_Bottom.SetColor(ui::PanelColor::White);
     pnl_Bottom.Create(pnl_Client);
-    Place(wb_Info, ui::Align::None, kBrowserBounds);
     wb_Info.Create(pnl_Bottom);
     wb_Info.onDocumentComplete = [this] { wb_InfoDocumentComplete(); };
 
-    Place(ToolBar1, ui::Align::Bottom, kToolBarBounds);
+    ToolBar1.SetAlign(ui::Align::Bottom);
     ToolBar1.Create(pnl_Client);
     CreateToolBar();
+
+    ApplyLayout();
+}
+
+void Tfrm_ViewHistory::ApplyLayout() {
+    // The font first: the tree's row height and the tool bar's buttons follow it.
+    SetFont({Widen(kFontFace), GB2312_CHARSET, layout_.fontHeight});
+    pnl_Status.SetBounds(layout_.status);
+    tv_History.SetBounds(layout_.tree);
+    pnl_Client.SetBounds(layout_.client);
+    lv_History.SetBounds(layout_.list);
+    pnl_Bottom.SetBounds(layout_.bottom);
+    wb_Info.SetBounds(layout_.browser);
+    ToolBar1.SetBounds(layout_.toolBar);
+
+    ImageList_TreeView.SetSize(layout_.treeImageSize, layout_.treeImageSize);
+    ImageList_TreeView.AddMaskedResource(IDB_TREE_IMAGES, kTreeImageMask);
+    // Given again, so that the tree measures its rows with the new pictures.
+    tv_History.SetImageList(ImageList_TreeView);
+    tv_History.SetIndent(layout_.treeIndent);
+
+    ToolBar1.SetButtonSize(layout_.buttonWidth, layout_.buttonHeight);
+    ToolBar1.SetIndent(layout_.toolBarIndent);
+    ToolBar1.SetSeparatorWidth(*ToolButton1, layout_.separatorWidth);
 }
 
 void Tfrm_ViewHistory::CreateCategoryTree() {
-    ImageList_TreeView.AddMaskedResource(IDB_TREE_IMAGES, kTreeImageMask);
-    tv_History.SetImageList(ImageList_TreeView);
-    tv_History.SetIndent(Scale(kTreeIndent));
     ui::TreeNode parents[2] = {nullptr, nullptr};
     for (const krv::CategoryRow& row : krv::kCategoryTable) {
         const ui::TreeNode parent = row.level == 0 ? nullptr : parents[row.level - 1];
@@ -178,10 +171,8 @@ void Tfrm_ViewHistory::CreateCategoryTree() {
 }
 
 void Tfrm_ViewHistory::CreateToolBar() {
-    ToolBar1.SetButtonSize(Scale(kButtonWidth), Scale(kButtonHeight));
-    ToolBar1.SetIndent(Scale(kToolBarIndent));
     tb_View = &ToolBar1.AddButton(Widen(kViewCaption));
-    ToolButton1 = &ToolBar1.AddSeparator(Scale(kSeparatorWidth));
+    ToolButton1 = &ToolBar1.AddSeparator(layout_.separatorWidth);
     tb_DelInfo = &ToolBar1.AddButton(Widen(kDeleteCaption));
     tb_DelAll = &ToolBar1.AddButton(Widen(kDeleteAllCaption));
     tb_View->onClick = [this] { tb_ViewClick(); };
@@ -200,15 +191,39 @@ void Tfrm_ViewHistory::FormCreate() {
 }
 
 void Tfrm_ViewHistory::FormShow() {
+    ClipBrowser();
+    tv_History.ExpandAll();
+    NumberCategories();
+}
+
+void Tfrm_ViewHistory::ClipBrowser() {
     // Only the inner part of the browser shows; the window owns the region once it is set.
-    const int clip = Scale(kBrowserClip);
+    const int clip = layout_.browserClip;
     ui::UniqueRegion region(
         CreateRectRgn(clip, clip, wb_Info.Width() - clip, wb_Info.Height() - clip));
     if (region && SetWindowRgn(wb_Info.Handle(), region.Get(), TRUE) != 0) {
         static_cast<void>(region.Release());
     }
-    tv_History.ExpandAll();
-    NumberCategories();
+}
+
+void Tfrm_ViewHistory::FormDpiChanged() {
+    const WindowLayout old = std::exchange(layout_, LayoutForDpi(Dpi()));
+    ApplyLayout();
+    ScaleColumns(old);
+    // The browser's size has changed, and its region with it.
+    ClipBrowser();
+}
+
+void Tfrm_ViewHistory::ScaleColumns(const WindowLayout& old) {
+    // A column that still has its first width takes the design's width at the new DPI, free of
+    // rounding; a width that the user or FitColumns set keeps its proportion.
+    const auto scaled = [&](int column, int oldFirst, int newFirst) {
+        const int width = lv_History.ColumnWidth(column);
+        lv_History.SetColumnWidth(
+            column, width == oldFirst ? newFirst : ::MulDiv(width, layout_.dpi, old.dpi));
+    };
+    scaled(0, old.dateColumnWidth, layout_.dateColumnWidth);
+    scaled(1, old.titleColumnWidth, layout_.titleColumnWidth);
 }
 
 void Tfrm_ViewHistory::FormResize() {

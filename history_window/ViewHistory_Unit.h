@@ -3,6 +3,7 @@
 #pragma once
 
 #include "history_window/PreviewBrowser.h"
+#include "history_window/WindowLayout.h"
 #include "platform/Platform.h"
 #include "ui/ApplicationEvents.h"
 #include "ui/Form.h"
@@ -71,6 +72,9 @@ class Tfrm_ViewHistory : public ui::Form {
     void tb_DelAllClick();
     // Newest first: negative when first goes before second.
     void lv_HistoryCompare(const HistoryItem& first, const HistoryItem& second, int& compare);
+    // The window has moved to a monitor of another DPI: everything is laid out again at it.
+    // The list keeps its items, selection and scroll position, the preview its page.
+    void FormDpiChanged();
 
     // Gives every leaf of the category tree its category number.
     void NumberCategories();
@@ -91,8 +95,14 @@ class Tfrm_ViewHistory : public ui::Form {
         int titleColumn;
     };
 
+    // Gives every control its figures from layout_: font, bounds, pictures, sizes.
+    void ApplyLayout();
     void CreateCategoryTree();
     void CreateToolBar();
+    // Only the inner part of the browser shows, at its present size.
+    void ClipBrowser();
+    // Scales the columns' widths from the layout the window had to layout_.
+    void ScaleColumns(const WindowLayout& old);
     ColumnFit StartColumnFit() const;
     // Widens the columns, never narrows them, to fit an item's date caption and title (GBK).
     void FitColumns(ColumnFit& fit, std::string_view dateCaption, std::string_view title);
@@ -103,4 +113,6 @@ class Tfrm_ViewHistory : public ui::Form {
 
     // The store's message boxes are the program's, as the window's own are.
     platform::MessageBoxRoute storeMessageBoxes_;
+    // The figures that the window is laid out at: its DPI's.
+    WindowLayout layout_;
 };

@@ -12,7 +12,8 @@ struct FontDescription {
     std::wstring face;
     BYTE charset = DEFAULT_CHARSET;
     // Character height in pixels (the cell height minus internal leading), as figures are
-    // given at 96 dpi the caller scales it with Scale(); 0 leaves it to the font mapper.
+    // given at 96 dpi the caller scales it for the DPI the window is drawn at (ui/Dpi.h); 0
+    // leaves it to the font mapper.
     int height = 0;
 };
 

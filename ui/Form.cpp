@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -23,6 +24,7 @@ void Form::Create() {
     WindowParams params;
     CreateParams(params);
     CreateFromParams(params, nullptr);
+    dpi_ = WindowDpi(Handle());
     if (clientSize_.cx > 0) {
         ApplyClientSize();
     }
@@ -41,7 +43,7 @@ void Form::Show(int showCommand) {
         if (onShow) {
             onShow();
         }
-        CentreOnScreen();
+        CentreOnMonitor();
         OnSize();
     }
     ::ShowWindow(Handle(), showCommand);
@@ -94,21 +96,48 @@ SIZE Form::ClientSize() const {
 }
 
 void Form::ApplyClientSize() {
-    RECT frame{0, 0, clientSize_.cx, clientSize_.cy};
-    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)),
-                         FALSE, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+    const RECT frame = FrameForClient(Handle(), clientSize_, dpi_);
     ::SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form::CentreOnScreen() {
+void Form::CentreOnMonitor() {
     RECT window{};
     ::GetWindowRect(Handle(), &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ThrowLastErrorIf(
+        !::GetMonitorInfoW(::MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor),
+        "GetMonitorInfo");
+    // The work area leaves out the task bar; on a desk of several screens it is only this one's.
+    const RECT& work = monitor.rcWork;
     const int width = window.right - window.left;
     const int height = window.bottom - window.top;
-    ::SetWindowPos(Handle(), nullptr, (::GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                   (::GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0,
+    ::SetWindowPos(Handle(), nullptr, work.left + (work.right - work.left - width) / 2,
+                   work.top + (work.bottom - work.top - height) / 2, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DPICHANGED) {
+        // Both halves of wParam carry the same DPI: the monitor's, horizontal and vertical.
+        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    }
+    return Window::HandleMessage(message, wParam, lParam);
+}
+
+void Form::OnDpiChanged(int dpi, const RECT& suggested) {
+    const int oldDpi = std::exchange(dpi_, dpi);
+    if (created_ && onDpiChanged) {
+        onDpiChanged(oldDpi);
+    }
+    // The system's rectangle keeps the window on the monitor it was moved to.
+    ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    // Also when the size stays: the controls' extents have changed.
+    OnSize();
 }
 
 namespace {
@@ -163,8 +192,10 @@ bool Form::PreTranslateMessage(MSG& message) {
 }
 
 void Form::SetFont(const FontDescription& font) {
-    ownFont_ = CreateFontFrom(font);
-    ApplyFont(ownFont_.Get());
+    // The controls hold the old font until they have the new one.
+    UniqueFont created = CreateFontFrom(font);
+    ApplyFont(created.Get());
+    ownFont_ = std::move(created);
 }
 
 void Form::OnSize() {

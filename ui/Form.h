@@ -2,6 +2,7 @@
 // and applied when the window is made.
 #pragma once
 
+#include "ui/Dpi.h"
 #include "ui/Font.h"
 #include "ui/Window.h"
 
@@ -22,8 +23,8 @@ class Form : public Window {
     void Create();
 
     // Shows the window with a ShowWindow command. The first time, onShow runs first and the
-    // window is centred on the screen (also when it opens maximised: that is where it comes
-    // back to), and only then does it become visible.
+    // window is centred on the work area of the monitor it opens on (also when it opens
+    // maximised: that is where it comes back to), and only then does it become visible.
     void Show(int showCommand = SW_SHOWNORMAL);
     // Asks the window to close, as its close box does (WM_CLOSE).
     void Close();
@@ -40,6 +41,9 @@ class Form : public Window {
     // The font of the form, inherited by every control, also those created later.
     void SetFont(const FontDescription& font);
 
+    // The DPI that the window is drawn at (ui/Dpi.h); known once the window exists.
+    int Dpi() const noexcept { return dpi_; }
+
     // The form's keys, wherever the focus is on it: Alt and a letter press the control that
     // carries the letter as its access key, and Tab and Shift+Tab move the focus.
     bool PreTranslateMessage(MSG& message) override;
@@ -50,6 +54,10 @@ class Form : public Window {
     // onCreate has run.
     std::function<void()> onResize;
     std::function<void()> onDestroy;
+    // The window has moved to a monitor of another DPI: the form lays its figures out again at
+    // Dpi(), being told the DPI it was laid out at. The window then takes the place that the
+    // system suggests, and the aligned controls are laid out and onResize raised.
+    std::function<void(int oldDpi)> onDpiChanged;
 
   protected:
     // Fills in the creation parameters of a main window: a sizeable top-level window with
@@ -61,12 +69,14 @@ class Form : public Window {
     // Creates the form's controls; runs once the form's window exists, before onCreate.
     virtual void CreateControls() {}
 
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize() override;
     void OnDestroy() override;
 
   private:
+    void OnDpiChanged(int dpi, const RECT& suggested);
     void ApplyClientSize();
-    void CentreOnScreen();
+    void CentreOnMonitor();
     // Moves the focus to the next control that takes it with Tab (a visible, enabled tab stop),
     // in creation order through the panels, round from the last to the first; backward for
     // Shift+Tab. False when no control takes the focus.
@@ -75,6 +85,7 @@ class Form : public Window {
     std::wstring caption_;
     SIZE clientSize_{};
     UniqueFont ownFont_;
+    int dpi_ = kDesignDpi;
     bool created_ = false;
     bool shown_ = false;
 };

@@ -45,6 +45,7 @@ void ToolBar::Create(Control& parent) {
     ::SendMessageW(Handle(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     ::SendMessageW(Handle(), TB_SETIMAGELIST, 0, 0);
     ::SendMessageW(Handle(), TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+    padding_ = static_cast<DWORD>(::SendMessageW(Handle(), TB_GETPADDING, 0, 0));
     // Make the system ask for the frame again, now that the subclass reserves the top edge.
     ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                    SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -62,6 +63,8 @@ void ToolBar::ApplyButtonSize() {
         return;
     }
     // The bar works out its buttons' size from the captions as they come: the size given wins.
+    // Its own padding first, as a larger font may have made up a shortfall before.
+    ::SendMessageW(Handle(), TB_SETPADDING, 0, static_cast<LPARAM>(padding_));
     ::SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(buttonWidth_, buttonHeight_));
     ::SendMessageW(Handle(), TB_SETBUTTONWIDTH, 0, MAKELPARAM(buttonWidth_, buttonWidth_));
     for (const ToolButton& button : buttons_) {
@@ -74,6 +77,20 @@ void ToolBar::ApplyButtonSize() {
                            reinterpret_cast<LPARAM>(&info));
         }
     }
+    FillButtonHeight();
+}
+
+void ToolBar::FillButtonHeight() {
+    // Some bars (Wine's) take a text-only button's height from its caption's font and padding,
+    // whatever height they are given: more padding makes up what the font leaves short.
+    const auto height = static_cast<int>(
+        HIWORD(static_cast<DWORD>(::SendMessageW(Handle(), TB_GETBUTTONSIZE, 0, 0))));
+    if (height >= buttonHeight_) {
+        return;
+    }
+    ::SendMessageW(Handle(), TB_SETPADDING, 0,
+                   MAKELPARAM(LOWORD(padding_), HIWORD(padding_) + buttonHeight_ - height));
+    ::SendMessageW(Handle(), TB_SETBUTTONSIZE, 0, MAKELPARAM(buttonWidth_, buttonHeight_));
 }
 
 void ToolBar::SetIndent(int pixels) {
@@ -85,7 +102,10 @@ ToolButton& ToolBar::AddButton(std::wstring caption) {
     RequireWindow();
     ToolButton& button = buttons_.emplace_back(ToolButton::Key{}, kFirstCommandId + ButtonCount(),
                                                std::move(caption), false);
-    InsertButton(button, 0);
+    if (!InsertButton(button, ButtonCount() - 1, 0)) {
+        buttons_.pop_back();
+        throw Error("Adding a tool button failed");
+    }
     ApplyButtonSize();
     return button;
 }
@@ -94,11 +114,14 @@ ToolButton& ToolBar::AddSeparator(int width) {
     RequireWindow();
     ToolButton& separator =
         buttons_.emplace_back(ToolButton::Key{}, kFirstCommandId + ButtonCount(), L"", true);
-    InsertButton(separator, width);
+    if (!InsertButton(separator, ButtonCount() - 1, width)) {
+        buttons_.pop_back();
+        throw Error("Adding a tool button failed");
+    }
     return separator;
 }
 
-void ToolBar::InsertButton(const ToolButton& button, int separatorWidth) {
+bool ToolBar::InsertButton(const ToolButton& button, int index, int separatorWidth) {
     TBBUTTON added{};
     // A separator's picture index is its width.
     added.iBitmap = button.IsSeparator() ? separatorWidth : I_IMAGENONE;
@@ -106,9 +129,22 @@ void ToolBar::InsertButton(const ToolButton& button, int separatorWidth) {
     added.fsState = TBSTATE_ENABLED;
     added.fsStyle = static_cast<BYTE>(button.IsSeparator() ? BTNS_SEP : BTNS_BUTTON);
     added.iString = button.IsSeparator() ? 0 : reinterpret_cast<INT_PTR>(button.Caption().c_str());
-    if (!::SendMessageW(Handle(), TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&added))) {
-        buttons_.pop_back();
-        throw Error("Adding a tool button failed");
+    return ::SendMessageW(Handle(), TB_INSERTBUTTONW, static_cast<WPARAM>(index),
+                          reinterpret_cast<LPARAM>(&added)) != FALSE;
+}
+
+void ToolBar::SetSeparatorWidth(const ToolButton& separator, int width) {
+    RequireWindow();
+    int index = 0;
+    while (index < ButtonCount() && &buttons_[static_cast<size_t>(index)] != &separator) {
+        ++index;
+    }
+    if (index == ButtonCount() || !separator.IsSeparator()) {
+        throw Error("Not a separator of this tool bar");
+    }
+    if (!::SendMessageW(Handle(), TB_DELETEBUTTON, static_cast<WPARAM>(index), 0) ||
+        !InsertButton(separator, index, width)) {
+        throw Error("Changing a separator's width failed");
     }
 }
 

@@ -57,6 +57,8 @@ class ToolBar : public NativeControl {
     // Adds a button at the right end. The reference stays valid as long as the tool bar.
     ToolButton& AddButton(std::wstring caption);
     ToolButton& AddSeparator(int width);
+    // A separator's width can only be given as it is inserted: it is put back with the new one.
+    void SetSeparatorWidth(const ToolButton& separator, int width);
 
     int ButtonCount() const noexcept { return static_cast<int>(buttons_.size()); }
     // The button's bounds in client coordinates.
@@ -69,12 +71,16 @@ class ToolBar : public NativeControl {
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
-    void InsertButton(const ToolButton& button, int separatorWidth);
+    // Inserts the button at index in the bar (TB_INSERTBUTTON); false when the bar refused.
+    bool InsertButton(const ToolButton& button, int index, int separatorWidth);
     void ApplyButtonSize();
+    void FillButtonHeight();
 
     std::deque<ToolButton> buttons_;
     int buttonWidth_ = 0;
     int buttonHeight_ = 0;
+    // The bar's own padding around a caption (TB_GETPADDING), before any height was made up.
+    DWORD padding_ = 0;
 };
 
 }  // namespace ui

@@ -1,19 +1,22 @@
 // Shows the running program at work, as a user would with the mouse: lists the category that
 // holds the most messages in the history folder beside the program and previews its newest
 // message. Exits 0 once the status line shows the message's link; otherwise names what failed
-// and exits 1.
+// and exits 1. With "--dpi N" it moves the window to a monitor of N dpi instead, as the system
+// does (WM_DPICHANGED), for pictures of the window at other DPIs.
 #include "base/win32/UniqueHandle.h"
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/RemoteControls.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -124,11 +127,38 @@ void ShowAMessage() {
                 fullest.category, fullest.messages);
 }
 
+// Moves the window, as the system does, to a monitor of dpi: its client area becomes the
+// design's 688 x 446 at that DPI, and it stays within the monitor's work area.
+void MoveToDpi(int dpi) {
+    const HWND main = WaitForMainWindow();
+    RECT window{};
+    RECT client{};
+    GetWindowRect(main, &window);
+    GetClientRect(main, &client);
+    const LONG width = window.right - window.left + MulDiv(688, dpi, 96) - client.right;
+    const LONG height = window.bottom - window.top + MulDiv(446, dpi, 96) - client.bottom;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
+    const LONG left =
+        std::max(monitor.rcWork.left, std::min(window.left, monitor.rcWork.right - width));
+    const LONG top =
+        std::max(monitor.rcWork.top, std::min(window.top, monitor.rcWork.bottom - height));
+    SendDpiChanged(main, dpi, {left, top, left + width, top + height});
+    std::printf("Moved the window to a monitor of %d dpi\n", dpi);
+}
+
 }  // namespace
 
-int wmain() {
+// Without arguments: lists and previews a message. With "--dpi N": moves the window to a
+// monitor of N dpi.
+int wmain(int argc, wchar_t** argv) {
     try {
-        ShowAMessage();
+        if (argc == 3 && std::wstring_view(argv[1]) == L"--dpi") {
+            MoveToDpi(std::stoi(argv[2]));
+        } else {
+            ShowAMessage();
+        }
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "demo_driver: %s\n", error.what());

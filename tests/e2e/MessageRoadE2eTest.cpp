@@ -5,6 +5,7 @@
 #include "base/win32/WideText.h"
 #include "message_store/MessageWriter.h"
 #include "tests/ProgramTexts.h"
+#include "tests/WindowFigures.h"
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
@@ -951,6 +952,116 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedMessageTest,
                          ::testing::Values(DamageCase{"PageBeyondTheEnd", Damage::PageBeyondTheEnd},
                                            DamageCase{"HeldOpen", Damage::HeldOpen}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+::testing::AssertionResult HasBounds(HWND window, const ui::Bounds& expected) {
+    const RECT r = BoundsInParent(window);
+    const ui::Bounds found{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    if (found == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "bounds are (" << found.left << ", " << found.top << ", " << found.width << ", "
+           << found.height << "), expected (" << expected.left << ", " << expected.top << ", "
+           << expected.width << ", " << expected.height << ")";
+}
+
+int TreeRowHeight(HWND tree) {
+    return static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+}
+
+// The program moved to monitors of other DPIs by WM_DPICHANGED from outside, as the system
+// moves it: whatever DPI it started at, it is laid out at each new one as the design asks, and
+// the listed messages, their selection, the widened columns and the preview's link stay.
+class DpiChangeTest : public MessageRoadTest {
+  protected:
+    // The window keeps its place and frame; its client area becomes the design's at dpi.
+    void MoveToDpi(const DpiFigures& figures) {
+        RECT window{};
+        RECT inside{};
+        GetWindowRect(layout_.main, &window);
+        GetClientRect(layout_.main, &inside);
+        const RECT suggested{
+            window.left, window.top,
+            window.left + figures.client.cx + (window.right - window.left) - inside.right,
+            window.top + figures.client.cy + (window.bottom - window.top) - inside.bottom};
+        SendDpiChanged(layout_.main, figures.dpi, suggested);
+    }
+
+    void ExpectLaidOutAt(const DpiFigures& expected) {
+        SCOPED_TRACE("at " + std::to_string(expected.dpi) + " dpi");
+        RECT client{};
+        GetClientRect(layout_.main, &client);
+        EXPECT_EQ(client.right, expected.client.cx);
+        EXPECT_EQ(client.bottom, expected.client.cy);
+        EXPECT_TRUE(HasBounds(layout_.status, expected.status));
+        EXPECT_TRUE(HasBounds(layout_.tree, expected.tree));
+        EXPECT_TRUE(HasBounds(layout_.client, expected.clientPanel));
+        EXPECT_TRUE(HasBounds(layout_.list, expected.list));
+        EXPECT_TRUE(HasBounds(layout_.toolBar, expected.toolBar));
+        EXPECT_TRUE(HasBounds(layout_.bottom, expected.bottom));
+        EXPECT_TRUE(HasBounds(layout_.browser, expected.browser));
+
+        EXPECT_EQ(SendMessageW(layout_.tree, TVM_GETINDENT, 0, 0), expected.treeIndent);
+        EXPECT_GE(TreeRowHeight(layout_.tree), expected.treeImageSize);
+
+        ASSERT_EQ(SendMessageW(layout_.toolBar, TB_BUTTONCOUNT, 0, 0),
+                  static_cast<LRESULT>(expected.buttons.size()));
+        for (std::size_t index = 0; index < expected.buttons.size(); ++index) {
+            RECT button = ToolButtonScreenRect(layout_.toolBar, static_cast<int>(index));
+            MapWindowPoints(HWND_DESKTOP, layout_.toolBar, reinterpret_cast<POINT*>(&button), 2);
+            EXPECT_EQ(button.left, expected.buttons[index].first) << "button " << index;
+            EXPECT_EQ(button.right - button.left, expected.buttons[index].second)
+                << "button " << index;
+            EXPECT_EQ(button.bottom - button.top, expected.buttonHeight) << "button " << index;
+        }
+
+        ui::UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
+        ASSERT_EQ(GetWindowRgn(layout_.browser, region.Get()), SIMPLEREGION);
+        RECT clip{};
+        GetRgnBox(region.Get(), &clip);
+        EXPECT_TRUE(EqualRect(&clip, &expected.clip))
+            << clip.left << ", " << clip.top << ", " << clip.right << ", " << clip.bottom;
+    }
+};
+
+TEST_F(DpiChangeTest, LaysOutAtEachNewDpiAndKeepsTheListAndThePreview) {
+    const std::vector<Message> newestFirst{{4, "20050801120000", kLongTitle},
+                                           {4, "20050701120000", kWorm},
+                                           {4, "20050601120000", kVirus}};
+    Put(newestFirst);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const int startDpi = ScreenDpi();
+    const int startRowHeight = TreeRowHeight(layout_.tree);
+    ASSERT_EQ(List(4, newestFirst).size(), newestFirst.size());
+    ClickRow(0);
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(layout_.status) != L""; }));
+    CtrlClickRow(2);
+    const std::vector<RemoteListRow> rows = Rows();
+    const std::wstring status = WindowText(layout_.status);
+    const int dateWidth = ListColumnWidth(layout_.list, 0);
+    const int titleWidth = ListColumnWidth(layout_.list, 1);
+
+    MoveToDpi(k144);
+    ExpectLaidOutAt(k144);
+    EXPECT_EQ(ListColumnWidth(layout_.list, 0), MulDiv(dateWidth, 144, startDpi));
+    EXPECT_EQ(ListColumnWidth(layout_.list, 1), MulDiv(titleWidth, 144, startDpi));
+    const int rowHeight144 = TreeRowHeight(layout_.tree);
+
+    MoveToDpi(k96);
+    ExpectLaidOutAt(k96);
+    EXPECT_EQ(ListColumnWidth(layout_.list, 0), MulDiv(MulDiv(dateWidth, 144, startDpi), 96, 144));
+    EXPECT_EQ(ListColumnWidth(layout_.list, 1), MulDiv(MulDiv(titleWidth, 144, startDpi), 96, 144));
+    EXPECT_LT(TreeRowHeight(layout_.tree), rowHeight144);
+    if (startDpi == 96) {
+        EXPECT_EQ(TreeRowHeight(layout_.tree), startRowHeight);
+    }
+
+    const std::vector<RemoteListRow> after = Rows();
+    EXPECT_EQ(Captions(after), Captions(rows));
+    EXPECT_EQ(Titles(after), Titles(rows));
+    EXPECT_EQ(Selection(after), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(WindowText(layout_.status), status);
+}
 
 }  // namespace
 }  // namespace krv::test::e2e

@@ -100,6 +100,18 @@ RECT SendForRect(HWND window, UINT message, WPARAM wParam, const RECT& in, const
     return out;
 }
 
+}  // namespace
+
+void SendDpiChanged(HWND window, int dpi, const RECT& suggested) {
+    // The rectangle is read where the window lives.
+    const RemoteBuffer buffer(window, sizeof(RECT));
+    buffer.Write(0, &suggested, sizeof(suggested));
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(buffer.At<RECT>(0)));
+}
+
+namespace {
+
 RECT ClientToScreenRect(HWND window, RECT rect) {
     MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
     return rect;

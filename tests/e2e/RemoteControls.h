@@ -60,6 +60,10 @@ RECT ToolButtonScreenRect(HWND toolBar, int index);
 
 POINT Centre(const RECT& rect);
 
+// Tells a window, as the system does when it reaches a monitor of another DPI, the new DPI and
+// the rectangle it suggests (WM_DPICHANGED); returns once the window has handled it.
+void SendDpiChanged(HWND window, int dpi, const RECT& suggested);
+
 // A left click at a screen point: the cursor moves there and the button goes down and up.
 void ClickAt(POINT screen);
 

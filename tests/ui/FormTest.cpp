@@ -84,10 +84,16 @@ TEST_F(FormTest, CreateShowAndResizeComeInOrderBeforeTheWindowIsVisible) {
     EXPECT_TRUE(::IsWindowVisible(form.Handle()));
     EXPECT_EQ(form.ClientSize().cx, 688);
     EXPECT_EQ(form.ClientSize().cy, 446);
+    // Centred on the work area of the window's monitor, which leaves out the task bar.
     RECT window{};
     ::GetWindowRect(form.Handle(), &window);
-    EXPECT_LE(std::abs((window.left + window.right) / 2 - ::GetSystemMetrics(SM_CXSCREEN) / 2), 1);
-    EXPECT_LE(std::abs((window.top + window.bottom) / 2 - ::GetSystemMetrics(SM_CYSCREEN) / 2), 1);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(
+        ::GetMonitorInfoW(::MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    EXPECT_LE(std::abs((window.left + window.right) / 2 - (work.left + work.right) / 2), 1);
+    EXPECT_LE(std::abs((window.top + window.bottom) / 2 - (work.top + work.bottom) / 2), 1);
 }
 
 struct ShowCase {
@@ -197,5 +203,62 @@ TEST_F(FormTest, FontReachesEveryControlAlsoThoseMadeLater) {
     EXPECT_EQ(description.lfHeight, -16);
     EXPECT_EQ(description.lfCharSet, GB2312_CHARSET);
 }
+
+struct DpiChangeCase {
+    std::string name;
+    int dpi;
+    // The suggested rectangle's size relative to the window's present one.
+    int grow;
+};
+
+class FormDpiChangeTest : public FormTest, public ::testing::WithParamInterface<DpiChangeCase> {};
+
+// The form lays its figures out first; then the window takes the suggested place, and the
+// aligned controls and onResize follow, also when the size stays the same.
+TEST_P(FormDpiChangeTest, LaysOutAgainAtTheSuggestedPlace) {
+    ui::Panel panel;
+    std::vector<std::string> events;
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
+        panel.SetAlign(ui::Align::Bottom);
+        panel.SetBounds({0, 0, 10, 20});
+        panel.Create(host);
+    });
+    form.onResize = [&] { events.push_back("resize"); };
+    form.onDpiChanged = [&](int oldDpi) {
+        events.push_back("dpi " + std::to_string(oldDpi) + " to " + std::to_string(form.Dpi()));
+        panel.SetBounds({0, 0, 10, 30});
+    };
+    form.SetClientSize(400, 300);
+    form.Create();
+    form.Show();
+    const int startDpi = form.Dpi();
+    ASSERT_EQ(startDpi, ui::ScreenDpi());
+    events.clear();
+
+    RECT suggested{};
+    ::GetWindowRect(form.Handle(), &suggested);
+    ::OffsetRect(&suggested, 10, 20);
+    suggested.right += GetParam().grow;
+    suggested.bottom += GetParam().grow;
+    ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(GetParam().dpi, GetParam().dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+
+    EXPECT_EQ(form.Dpi(), GetParam().dpi);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(),
+              "dpi " + std::to_string(startDpi) + " to " + std::to_string(GetParam().dpi));
+    EXPECT_EQ(events.back(), "resize");
+    RECT window{};
+    ::GetWindowRect(form.Handle(), &window);
+    EXPECT_TRUE(::EqualRect(&window, &suggested));
+    const SIZE client = form.ClientSize();
+    EXPECT_EQ(panel.GetBounds(), (ui::Bounds{0, client.cy - 30, client.cx, 30}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Form, FormDpiChangeTest,
+                         ::testing::Values(DpiChangeCase{"LargerAndMoved", 144, 100},
+                                           DpiChangeCase{"SameSizeMoved", 120, 0},
+                                           DpiChangeCase{"SmallerAndMoved", 96, -50}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "UiTestSupport.h"
 #include "ui/ApplicationEvents.h"
+#include "ui/Error.h"
 #include "ui/ListView.h"
 #include "ui/TreeView.h"
 
@@ -55,6 +56,7 @@ class ToolBarTest : public ::testing::Test {
             ui::ToolButton& button =
                 *caption == L'\0' ? bar_.AddSeparator(8) : bar_.AddButton(caption);
             button.onClick = [this, index] { clicked_.push_back(index); };
+            buttons_.push_back(&button);
         }
         form_.Show();
         krv::test::BringToFront(form_.Handle());
@@ -64,6 +66,7 @@ class ToolBarTest : public ::testing::Test {
     ui::ListView list_;
     ui::ToolBar bar_;
     krv::test::HostForm form_;
+    std::vector<ui::ToolButton*> buttons_;
     std::vector<int> clicked_;
 };
 
@@ -80,6 +83,46 @@ TEST_F(ToolBarTest, ButtonsSitWhereTheLayoutPutsThem) {
     }
     EXPECT_EQ(bar_.ButtonRect(0).bottom - bar_.ButtonRect(0).top, 20);
     EXPECT_EQ(bar_.GetBounds(), (ui::Bounds{0, 279, 503, 21}));
+}
+
+// A separator's width is given again at another DPI; the buttons after it move along and keep
+// their handlers.
+TEST_F(ToolBarTest, SeparatorTakesANewWidthInItsPlace) {
+    bar_.SetSeparatorWidth(*buttons_[1], 12);
+
+    ASSERT_EQ(bar_.ButtonCount(), 4);
+    const int lefts[] = {5, 108, 120, 223};
+    for (int index = 0; index < bar_.ButtonCount(); ++index) {
+        EXPECT_EQ(bar_.ButtonRect(index).left, lefts[index]) << "button " << index;
+    }
+    EXPECT_EQ(bar_.ButtonRect(1).right - bar_.ButtonRect(1).left, 12);
+    krv::test::ClickAt(bar_.Handle(), krv::test::Centre(bar_.ButtonRect(3)));
+    EXPECT_TRUE(krv::test::ProcessUntil(application_, [this] { return !clicked_.empty(); }));
+    EXPECT_EQ(clicked_, std::vector<int>{3});
+}
+
+// The buttons get the height asked for whatever the captions' font, and back again when a
+// smaller font and height follow a larger one (another DPI, say).
+TEST_F(ToolBarTest, ButtonsTakeTheHeightAskedForWithAnyFont) {
+    const auto buttonHeight = [this] {
+        const RECT button = bar_.ButtonRect(0);
+        return button.bottom - button.top;
+    };
+    bar_.SetBounds({0, 0, 10, 32});
+    form_.SetFont({L"SimSun", GB2312_CHARSET, 18});
+    bar_.SetButtonSize(155, 30);
+    EXPECT_EQ(buttonHeight(), 30);
+    EXPECT_EQ(bar_.ButtonRect(0).right - bar_.ButtonRect(0).left, 155);
+
+    bar_.SetBounds({0, 0, 10, 21});
+    form_.SetFont({L"SimSun", GB2312_CHARSET, 12});
+    bar_.SetButtonSize(103, 20);
+    EXPECT_EQ(buttonHeight(), 20);
+    EXPECT_EQ(bar_.ButtonRect(0).right - bar_.ButtonRect(0).left, 103);
+}
+
+TEST_F(ToolBarTest, OnlyASeparatorTakesASeparatorWidth) {
+    EXPECT_THROW(bar_.SetSeparatorWidth(*buttons_[0], 12), ui::Error);
 }
 
 TEST_F(ToolBarTest, MouseClickRaisesTheButtonsHandler) {
