@@ -55,8 +55,4 @@ int ScaleForDpi(int value, int dpi) {
     return ::MulDiv(value, dpi, kDesignDpi);
 }
 
-int Scale(int value) {
-    return ScaleForDpi(value, ScreenDpi());
-}
-
 }  // namespace ui

@@ -23,7 +23,4 @@ RECT FrameForClient(HWND window, SIZE client, int dpi);
 // MulDiv(value, dpi, 96): rounds to the nearest pixel, negative values alike.
 int ScaleForDpi(int value, int dpi);
 
-// ScaleForDpi(value, ScreenDpi()).
-int Scale(int value);
-
 }  // namespace ui

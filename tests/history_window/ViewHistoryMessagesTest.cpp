@@ -147,12 +147,14 @@ TEST_F(ViewHistoryMessagesTest, LeafClickListsItsCategoryNewestFirstAndWidensThe
     // Column widths: "A" per caption byte and three "杜", "杜" per title byte, in the form's
     // font; they only grow.
     const ui::UniqueFont font =
-        ui::CreateFontFrom({L"\u5B8B\u4F53", GB2312_CHARSET, ui::Scale(12)});
+        ui::CreateFontFrom({L"\u5B8B\u4F53", GB2312_CHARSET, ui::ScaleForDpi(12, form_->Dpi())});
     const int a = ui::TextWidth(font.Get(), L"A");
     const int c = ui::TextWidth(font.Get(), L"\u675C");
     ASSERT_GT(a, 0);
-    EXPECT_EQ(form_->lv_History.ColumnWidth(0), std::max(ui::Scale(100), 23 * a + 3 * c));
-    EXPECT_EQ(form_->lv_History.ColumnWidth(1), std::max(ui::Scale(50), 24 * c));
+    EXPECT_EQ(form_->lv_History.ColumnWidth(0),
+              std::max(ui::ScaleForDpi(100, form_->Dpi()), 23 * a + 3 * c));
+    EXPECT_EQ(form_->lv_History.ColumnWidth(1),
+              std::max(ui::ScaleForDpi(50, form_->Dpi()), 24 * c));
 
     const int dateWidth = form_->lv_History.ColumnWidth(0);
     const int titleWidth = form_->lv_History.ColumnWidth(1);
