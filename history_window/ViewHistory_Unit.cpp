@@ -14,7 +14,9 @@
 #include "ui/Handle.h"
 #include "ui/WaitCursor.h"
 
+#include <algorithm>
 #include <any>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -291,36 +293,51 @@ void Tfrm_ViewHistory::LoadHistoryList(const std::string& categoryNumber) {
     const ui::ListView::UpdateScope update(lv_History);
     lv_History.Clear();
     ColumnFit fit = StartColumnFit();
-    krv::ListCategoryMessages(
-        krv::HistoryDir(AppDir), categoryNumber, [&](const krv::HistoryEntry& entry) {
-            const int item = lv_History.AddItem(Widen(entry.dateCaption),
-                                                HistoryItem{entry.fileName, entry.dateCaption});
-            lv_History.SetSubItemText(item, 1, Widen(entry.title));
-            FitColumns(fit, entry.dateCaption, entry.title);
-        });
+    try {
+        krv::ListCategoryMessages(
+            krv::HistoryDir(AppDir), categoryNumber, [&](const krv::HistoryEntry& entry) {
+                const int item = lv_History.AddItem(Widen(entry.dateCaption),
+                                                    HistoryItem{entry.fileName, entry.dateCaption});
+                lv_History.SetSubItemText(item, 1, Widen(entry.title));
+                FitColumns(fit, entry.dateCaption, entry.title);
+            });
+    } catch (...) {
+        // What was listed before the error stays, in columns that fit it.
+        SetColumnWidths(fit);
+        throw;
+    }
+    SetColumnWidths(fit);
 }
 
 Tfrm_ViewHistory::ColumnFit Tfrm_ViewHistory::StartColumnFit() const {
     // Nothing else can change the widths while a listing holds the thread, so they are read
     // once, as are the two characters' widths. The list draws with the form's font, which it
     // inherited.
+    const int dateColumn = lv_History.ColumnWidth(0);
+    const int titleColumn = lv_History.ColumnWidth(1);
     return {ui::TextWidth(lv_History.Font(), kAsciiSample),
-            ui::TextWidth(lv_History.Font(), kChineseSample), lv_History.ColumnWidth(0),
-            lv_History.ColumnWidth(1)};
+            ui::TextWidth(lv_History.Font(), kChineseSample),
+            dateColumn,
+            titleColumn,
+            dateColumn,
+            titleColumn};
 }
 
 void Tfrm_ViewHistory::FitColumns(ColumnFit& fit, std::string_view dateCaption,
                                   std::string_view title) {
     // A Chinese character is two bytes of GBK, so byte counts stand in for character widths.
-    const int dateWidth = fit.ascii * ByteLength(dateCaption) + kDateColumnSpare * fit.chinese;
-    const int titleWidth = ByteLength(title) * fit.chinese;
-    if (fit.dateColumn < dateWidth) {
-        lv_History.SetColumnWidth(0, dateWidth);
-        fit.dateColumn = dateWidth;
+    fit.dateColumn = std::max(fit.dateColumn,
+                              fit.ascii * ByteLength(dateCaption) + kDateColumnSpare * fit.chinese);
+    fit.titleColumn = std::max(fit.titleColumn, ByteLength(title) * fit.chinese);
+}
+
+void Tfrm_ViewHistory::SetColumnWidths(const ColumnFit& fit) {
+    // Columns only grow, so the widest item of a listing decides: one change per column.
+    if (fit.dateColumn != fit.startDateColumn) {
+        lv_History.SetColumnWidth(0, fit.dateColumn);
     }
-    if (fit.titleColumn < titleWidth) {
-        lv_History.SetColumnWidth(1, titleWidth);
-        fit.titleColumn = titleWidth;
+    if (fit.titleColumn != fit.startTitleColumn) {
+        lv_History.SetColumnWidth(1, fit.titleColumn);
     }
 }
 
@@ -388,18 +405,22 @@ void Tfrm_ViewHistory::tb_DelAllClick() {
 
 void Tfrm_ViewHistory::DeleteMessages(bool selectedOnly) {
     const std::string historyDir = krv::HistoryDir(AppDir);
-    const int count = lv_History.ItemCount();
-    std::vector<bool> deleted(static_cast<std::size_t>(count), false);
+    std::vector<int> targets = selectedOnly ? lv_History.SelectedItems() : std::vector<int>();
+    if (!selectedOnly) {
+        targets.resize(static_cast<std::size_t>(lv_History.ItemCount()));
+        std::iota(targets.begin(), targets.end(), 0);
+    }
+    std::vector<bool> deleted(static_cast<std::size_t>(lv_History.ItemCount()), false);
     bool anyLeft = false;
     // Every file is tried before the list changes, so a failure never stops the rest.
-    for (int index = 0; index < count; ++index) {
-        if (selectedOnly && !lv_History.IsSelected(index)) {
-            continue;
-        }
+    for (const int index : targets) {
         const bool gone = krv::DeleteMessageFile(historyDir, ItemAt(index).fileName);
         deleted[static_cast<std::size_t>(index)] = gone;
-        lv_History.SetSelected(index, !gone);
-        anyLeft = anyLeft || !gone;
+        // An item that goes takes its selection with it; one that stays is selected.
+        if (!gone) {
+            lv_History.SetSelected(index, true);
+            anyLeft = true;
+        }
     }
     lv_History.RemoveItems(
         [&deleted](int index) { return deleted[static_cast<std::size_t>(index)]; });

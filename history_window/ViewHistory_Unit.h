@@ -87,12 +87,15 @@ class Tfrm_ViewHistory : public ui::Form {
 
   private:
     // What the columns are fitted with during one listing: the widths in the form's font of
-    // "A" and of "杜", and the columns' widths as they stand.
+    // "A" and of "杜", the columns' widths that the items listed so far ask for, and their
+    // widths before the listing.
     struct ColumnFit {
         int ascii;
         int chinese;
         int dateColumn;
         int titleColumn;
+        int startDateColumn;
+        int startTitleColumn;
     };
 
     // Gives every control its figures from layout_: font, bounds, pictures, sizes.
@@ -106,6 +109,8 @@ class Tfrm_ViewHistory : public ui::Form {
     ColumnFit StartColumnFit() const;
     // Widens the columns, never narrows them, to fit an item's date caption and title (GBK).
     void FitColumns(ColumnFit& fit, std::string_view dateCaption, std::string_view title);
+    // Gives the columns the widths that the listing's items asked for.
+    void SetColumnWidths(const ColumnFit& fit);
     const HistoryItem& ItemAt(int index) const;
     // Deletes the message files of the items asked for. An item whose file is gone leaves the
     // list; one whose file is still there stays, selected, and a box then says so.

@@ -2,9 +2,8 @@
 
 #include "ui/Error.h"
 
-#include <commctrl.h>
-
-#include <exception>
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -12,38 +11,42 @@ namespace ui {
 
 namespace {
 
-// The value of an item that carries none.
-const std::any kNoValue;
-
-// What the control's sort hands back to each comparison.
-struct SortContext {
-    const std::unordered_map<LPARAM, std::any>& data;
-    const ListCompare& compare;
-    std::exception_ptr error;
-};
-
-int CALLBACK CompareItems(LPARAM first, LPARAM second, LPARAM context) noexcept {
-    auto& sort = *reinterpret_cast<SortContext*>(context);
-    if (sort.error) {
-        return 0;
+// The items' indices in sorted order: a merge sort, so items that compare equal keep their
+// order. Every step is bounded by the sizes alone, so a comparison that contradicts itself
+// gives some order of all the items; one that throws leaves nothing changed.
+std::vector<std::size_t> SortedOrder(std::size_t count,
+                                     const std::function<bool(std::size_t, std::size_t)>& before) {
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<std::size_t> merged(count);
+    for (std::size_t width = 1; width < count; width *= 2) {
+        for (std::size_t low = 0; low < count; low += 2 * width) {
+            const std::size_t middle = std::min(low + width, count);
+            const std::size_t high = std::min(middle + width, count);
+            std::size_t left = low;
+            std::size_t right = middle;
+            std::size_t out = low;
+            while (left < middle && right < high) {
+                merged[out++] = before(order[right], order[left]) ? order[right++] : order[left++];
+            }
+            out = std::copy(order.begin() + static_cast<std::ptrdiff_t>(left),
+                            order.begin() + static_cast<std::ptrdiff_t>(middle),
+                            merged.begin() + static_cast<std::ptrdiff_t>(out)) -
+                  merged.begin();
+            std::copy(order.begin() + static_cast<std::ptrdiff_t>(right),
+                      order.begin() + static_cast<std::ptrdiff_t>(high),
+                      merged.begin() + static_cast<std::ptrdiff_t>(out));
+        }
+        order.swap(merged);
     }
-    const auto a = sort.data.find(first);
-    const auto b = sort.data.find(second);
-    try {
-        return sort.compare(a != sort.data.end() ? a->second : kNoValue,
-                            b != sort.data.end() ? b->second : kNoValue);
-    } catch (...) {
-        // No exception may cross the control; the sort raises it once the control is done.
-        sort.error = std::current_exception();
-        return 0;
-    }
+    return order;
 }
 
 }  // namespace
 
 void ListView::Create(Control& parent) {
-    CreateNative(WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, WS_EX_CLIENTEDGE,
-                 parent);
+    CreateNative(WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA | WS_TABSTOP,
+                 WS_EX_CLIENTEDGE, parent);
     ListView_SetExtendedListViewStyle(Handle(), LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
 }
 
@@ -85,57 +88,70 @@ void ListView::EndUpdate() {
     if (updateDepth_ == 0 || --updateDepth_ > 0 || !IsCreated()) {
         return;
     }
+    ShowRowCount();
     ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
     ::RedrawWindow(Handle(), nullptr, nullptr,
                    RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-int ListView::AddItem(std::wstring_view caption, std::any data) {
-    RequireWindow();
-    std::wstring text(caption);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = ListView_GetItemCount(Handle());
-    item.pszText = text.data();
-    // Every item carries a key of its own: its data is kept here under that key, and it stays
-    // with the item whatever the order of the list.
-    item.lParam = nextKey_++;
-    const int index = ListView_InsertItem(Handle(), &item);
-    if (index < 0) {
-        throw Error("Adding a list item failed");
+void ListView::ShowRowCount() {
+    if (updateDepth_ > 0 || shownRows_ == rows_.size()) {
+        return;
     }
-    if (data.has_value()) {
-        data_.emplace(item.lParam, std::move(data));
-    }
-    return index;
+    // Items only ever join at the end, so the control keeps its scroll position.
+    ::SendMessageW(Handle(), LVM_SETITEMCOUNT, rows_.size(), LVSICF_NOSCROLL);
+    shownRows_ = rows_.size();
 }
 
-void ListView::SetSubItemText(int item, int subItem, std::wstring_view text) {
+int ListView::AddItem(std::wstring caption, std::any data) {
     RequireWindow();
-    std::wstring buffer(text);
-    LVITEMW change{};
-    change.iSubItem = subItem;
-    change.pszText = buffer.data();
-    if (!::SendMessageW(Handle(), LVM_SETITEMTEXTW, static_cast<WPARAM>(item),
-                        reinterpret_cast<LPARAM>(&change))) {
+    Row& row = rows_.emplace_back();
+    row.texts.push_back(std::move(caption));
+    row.data = std::move(data);
+    ShowRowCount();
+    const int item = static_cast<int>(rows_.size() - 1);
+    if (onInsert) {
+        onInsert(item);
+    }
+    return item;
+}
+
+void ListView::SetSubItemText(int item, int subItem, std::wstring text) {
+    RequireWindow();
+    if (item < 0 || static_cast<std::size_t>(item) >= rows_.size() || subItem < 0) {
         throw Error("Setting a list item's text failed");
     }
+    std::vector<std::wstring>& texts = rows_[static_cast<std::size_t>(item)].texts;
+    if (static_cast<std::size_t>(subItem) >= texts.size()) {
+        texts.resize(static_cast<std::size_t>(subItem) + 1);
+    }
+    texts[static_cast<std::size_t>(subItem)] = std::move(text);
+    if (updateDepth_ == 0 && static_cast<std::size_t>(item) < shownRows_) {
+        ListView_RedrawItems(Handle(), item, item);
+    }
 }
 
-LPARAM ListView::ItemKey(int item) const {
+const ListView::Row& ListView::RowAt(int item) const {
     RequireWindow();
-    LVITEMW read{};
-    read.mask = LVIF_PARAM;
-    read.iItem = item;
-    if (item < 0 || !ListView_GetItem(Handle(), &read)) {
+    if (item < 0 || static_cast<std::size_t>(item) >= rows_.size()) {
         throw Error("No list item at index " + std::to_string(item));
     }
-    return read.lParam;
+    return rows_[static_cast<std::size_t>(item)];
+}
+
+std::wstring_view ListView::TextAt(int item, int subItem) const {
+    if (item < 0 || static_cast<std::size_t>(item) >= rows_.size() || subItem < 0) {
+        return {};
+    }
+    const std::vector<std::wstring>& texts = rows_[static_cast<std::size_t>(item)].texts;
+    return static_cast<std::size_t>(subItem) < texts.size()
+               ? std::wstring_view(texts[static_cast<std::size_t>(subItem)])
+               : std::wstring_view();
 }
 
 int ListView::ItemCount() const {
     RequireWindow();
-    return ListView_GetItemCount(Handle());
+    return static_cast<int>(rows_.size());
 }
 
 std::wstring ListView::Caption(int item) const {
@@ -144,23 +160,8 @@ std::wstring ListView::Caption(int item) const {
 
 std::wstring ListView::SubItemText(int item, int subItem) const {
     RequireWindow();
-    if (item < 0 || item >= ItemCount()) {
-        throw Error("No list item at index " + std::to_string(item));
-    }
-    return ReadText([this, item, subItem](std::span<wchar_t> buffer) {
-        LVITEMW read{};
-        read.iSubItem = subItem;
-        read.pszText = buffer.data();
-        read.cchTextMax = static_cast<int>(buffer.size());
-        return static_cast<std::size_t>(::SendMessageW(Handle(), LVM_GETITEMTEXTW,
-                                                       static_cast<WPARAM>(item),
-                                                       reinterpret_cast<LPARAM>(&read)));
-    });
-}
-
-const std::any& ListView::Data(int item) const {
-    const auto found = data_.find(ItemKey(item));
-    return found != data_.end() ? found->second : kNoValue;
+    RowAt(item);
+    return std::wstring(TextAt(item, subItem));
 }
 
 bool ListView::IsSelected(int item) const {
@@ -179,34 +180,77 @@ std::optional<int> ListView::FirstSelected() const {
     return item >= 0 ? std::optional<int>(item) : std::nullopt;
 }
 
+std::vector<int> ListView::SelectedItems() const {
+    RequireWindow();
+    std::vector<int> selected;
+    for (int item = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED); item >= 0;
+         item = ListView_GetNextItem(Handle(), item, LVNI_SELECTED)) {
+        selected.push_back(item);
+    }
+    return selected;
+}
+
 void ListView::RemoveItems(const std::function<bool(int item)>& remove) {
     RequireWindow();
-    UpdateScope update(*this);
-    // From the end, so that the indices still to visit do not move.
+    std::vector<bool> removed(rows_.size(), false);
     for (int item = ItemCount() - 1; item >= 0; --item) {
-        if (remove(item)) {
-            ListView_DeleteItem(Handle(), item);
+        removed[static_cast<std::size_t>(item)] = remove(item);
+    }
+    if (std::ranges::all_of(removed, std::identity{})) {
+        Clear();
+        return;
+    }
+    UpdateScope update(*this);
+    // The control moves the selection and the focus of the items that stay as it removes
+    // each item; from the end, so that the indices still to remove do not move.
+    for (std::size_t item = removed.size(); item-- > 0;) {
+        if (removed[item] && item < shownRows_) {
+            ListView_DeleteItem(Handle(), static_cast<int>(item));
+            --shownRows_;
         }
     }
+    // Asked once per row, in order.
+    std::size_t index = 0;
+    std::erase_if(rows_, [&](const Row&) { return removed[index++]; });
 }
 
 void ListView::Clear() {
     RequireWindow();
     ListView_DeleteAllItems(Handle());
-    data_.clear();
+    rows_.clear();
+    shownRows_ = 0;
 }
 
 void ListView::Sort(const ListCompare& compare) {
     RequireWindow();
-    // Each comparison reads the two values the items carry; nothing is rebuilt per call.
-    SortContext context{data_, compare, nullptr};
-    const bool sorted =
-        ListView_SortItems(Handle(), CompareItems, reinterpret_cast<LPARAM>(&context));
-    if (context.error) {
-        std::rethrow_exception(context.error);
+    const std::vector<std::size_t> order =
+        SortedOrder(rows_.size(), [&](std::size_t first, std::size_t second) {
+            return compare(rows_[first].data, rows_[second].data) < 0;
+        });
+    const std::vector<int> selected = SelectedItems();
+    const int focused = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
+
+    std::vector<Row> sorted;
+    sorted.reserve(rows_.size());
+    std::vector<int> position(rows_.size());
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        sorted.push_back(std::move(rows_[order[index]]));
+        position[order[index]] = static_cast<int>(index);
     }
-    if (!sorted) {
-        throw Error("Sorting the list failed");
+    rows_ = std::move(sorted);
+
+    if (!selected.empty() || focused >= 0) {
+        ListView_SetItemState(Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int item : selected) {
+            SetSelected(position[static_cast<std::size_t>(item)], true);
+        }
+        if (focused >= 0) {
+            ListView_SetItemState(Handle(), position[static_cast<std::size_t>(focused)],
+                                  LVIS_FOCUSED, LVIS_FOCUSED);
+        }
+    }
+    if (updateDepth_ == 0) {
+        ::InvalidateRect(Handle(), nullptr, TRUE);
     }
 }
 
@@ -219,16 +263,54 @@ RECT ListView::ItemRect(int item) const {
     return rect;
 }
 
+int ListView::FindItem(int start, const LVFINDINFOW& find) const {
+    if ((find.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || find.psz == nullptr || rows_.empty()) {
+        return -1;
+    }
+    const std::wstring_view wanted(find.psz);
+    const bool partial = (find.flags & LVFI_PARTIAL) != 0;
+    const std::size_t count = rows_.size();
+    const std::size_t first = start < 0 ? 0 : std::min(static_cast<std::size_t>(start), count);
+    for (std::size_t step = 0; step < count; ++step) {
+        std::size_t item = first + step;
+        if (item >= count) {
+            if ((find.flags & LVFI_WRAP) == 0) {
+                break;
+            }
+            item -= count;
+        }
+        const std::wstring_view caption = TextAt(static_cast<int>(item), 0);
+        const std::wstring_view compared =
+            partial ? caption.substr(0, std::min(caption.size(), wanted.size())) : caption;
+        if (compared.size() == wanted.size() &&
+            ::CompareStringOrdinal(compared.data(), static_cast<int>(compared.size()),
+                                   wanted.data(), static_cast<int>(wanted.size()),
+                                   TRUE) == CSTR_EQUAL) {
+            return static_cast<int>(item);
+        }
+    }
+    return -1;
+}
+
 bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
     switch (header.code) {
-        case LVN_DELETEITEM:
-            data_.erase(reinterpret_cast<NMLISTVIEW&>(header).lParam);
-            return false;
-        case LVN_DELETEALLITEMS:
-            // No LVN_DELETEITEM for each item then: the data goes all at once.
-            data_.clear();
-            result = TRUE;
+        case LVN_GETDISPINFOW: {
+            LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+            if ((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr && item.cchTextMax > 0) {
+                const std::wstring_view text = TextAt(item.iItem, item.iSubItem);
+                const std::size_t length =
+                    std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+                std::copy_n(text.begin(), length, item.pszText);
+                item.pszText[length] = L'\0';
+            }
+            result = 0;
             return true;
+        }
+        case LVN_ODFINDITEMW: {
+            const auto& find = reinterpret_cast<NMLVFINDITEMW&>(header);
+            result = FindItem(find.iStart, find.lvfi);
+            return true;
+        }
         default:
             return NativeControl::OnNotify(header, result);
     }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -32,36 +33,6 @@ UniqueFileHandle OpenElsewhere(const fs::path& path, DWORD access, DWORD share) 
     return UniqueFileHandle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
 }
-
-// Runs a task when the list gets its first item of a listing: the folder search has found the
-// entries by then, and the listing has read only the first of them.
-class OnFirstInsert {
-  public:
-    OnFirstInsert(HWND list, std::function<void()> task) : list_(list), task_(std::move(task)) {
-        if (!::SetWindowSubclass(list_, &Intercept, kSubclassId,
-                                 reinterpret_cast<DWORD_PTR>(this))) {
-            throw std::runtime_error("SetWindowSubclass failed");
-        }
-    }
-    ~OnFirstInsert() { ::RemoveWindowSubclass(list_, &Intercept, kSubclassId); }
-    OnFirstInsert(const OnFirstInsert&) = delete;
-    OnFirstInsert& operator=(const OnFirstInsert&) = delete;
-
-  private:
-    static constexpr UINT_PTR kSubclassId = 0x4B46;
-
-    static LRESULT CALLBACK Intercept(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR, DWORD_PTR data) noexcept {
-        auto* self = reinterpret_cast<OnFirstInsert*>(data);
-        if (message == LVM_INSERTITEMW && self->task_) {
-            std::exchange(self->task_, nullptr)();
-        }
-        return ::DefSubclassProc(window, message, wParam, lParam);
-    }
-
-    HWND list_;
-    std::function<void()> task_;
-};
 
 // The form with a program folder and a temporary directory of its own.
 class ViewHistoryFaultsTest : public ViewHistoryFolderTest {
@@ -217,13 +188,17 @@ TEST_F(ViewHistoryFaultsTest, FileGoneDuringTheListingIsListedWithoutTitle) {
     for (const auto& name : names) {
         Write(name, "http://x/", "present");
     }
-    // When the first message read is being listed, every file of the category goes away: the
+    // When the first message read joins the list, every file of the category goes away: the
     // search has found them all, and the listing has read only that one.
-    const OnFirstInsert removeAll(form_->lv_History.Handle(), [&] {
+    bool removed = false;
+    form_->lv_History.onInsert = [&](int) {
+        if (std::exchange(removed, true)) {
+            return;
+        }
         for (const auto& name : names) {
             EXPECT_TRUE(platform::RemoveFile(HistoryPath(name)));
         }
-    });
+    };
 
     ASSERT_TRUE(ClickCategory(6));
 

@@ -129,19 +129,20 @@ TEST_F(ViewHistoryMessagesTest, LeafClickListsItsCategoryNewestFirstAndWidensThe
     EXPECT_TRUE(Selected().empty());
     EXPECT_TRUE(TempContent().empty()) << "a listing wrote into the temporary directory";
 
-    // The list is filled with its drawing suspended, under the wait cursor.
+    // The list is filled with its drawing suspended, under the wait cursor: the three items
+    // reach the control at once.
     const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
     std::vector<UINT> order;
     for (const Received& received : recorder.All()) {
-        if (received.message == LVM_INSERTITEMW) {
+        if (received.message == LVM_SETITEMCOUNT || received.message == LVM_INSERTITEMW) {
             EXPECT_EQ(received.cursor, wait);
+            EXPECT_EQ(received.wParam, 3u);
             order.push_back(received.message);
         } else if (received.message == WM_SETREDRAW) {
             order.push_back(received.wParam ? 1u : 0u);
         }
     }
-    EXPECT_EQ(order,
-              (std::vector<UINT>{0u, LVM_INSERTITEMW, LVM_INSERTITEMW, LVM_INSERTITEMW, 1u}));
+    EXPECT_EQ(order, (std::vector<UINT>{0u, LVM_SETITEMCOUNT, 1u}));
     EXPECT_NE(::GetCursor(), wait);
 
     // Column widths: "A" per caption byte and three "杜", "杜" per title byte, in the form's
