@@ -96,8 +96,22 @@ std::span<const char> NextRecord(std::span<const char> file, std::size_t& at,
     return record;
 }
 
-// View mode's floor: read the file whole, then write its pictures, the background and its page
-// into folder under the page set's names. As above, the record bytes stay scrambled.
+// Every file in folder with its size.
+std::map<fs::path, std::uintmax_t> FileSizes(const fs::path& folder) {
+    std::map<fs::path, std::uintmax_t> sizes;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        sizes[entry.path().filename()] = entry.file_size();
+    }
+    return sizes;
+}
+
+fs::path MakeFolder(const fs::path& folder) {
+    fs::create_directory(folder);
+    return folder;
+}
+
+}  // namespace
+
 void WritePageSetFloor(const NativeString& path, const NativeString& folder,
                        std::span<const char> background, std::vector<char>& buffer,
                        const MessageKey& key) {
@@ -117,22 +131,6 @@ void WritePageSetFloor(const NativeString& path, const NativeString& folder,
     WritePlainFile(folder + Native(kBackgroundFileName), background);
     WritePlainFile(folder + Native(kPageFileName), page);
 }
-
-// Every file in folder with its size.
-std::map<fs::path, std::uintmax_t> FileSizes(const fs::path& folder) {
-    std::map<fs::path, std::uintmax_t> sizes;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        sizes[entry.path().filename()] = entry.file_size();
-    }
-    return sizes;
-}
-
-fs::path MakeFolder(const fs::path& folder) {
-    fs::create_directory(folder);
-    return folder;
-}
-
-}  // namespace
 
 // One buffer for the scrambling and two for the copy, each with room to start at any offset
 // from a cache line.

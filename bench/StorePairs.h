@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bench/PlainCalls.h"
+#include "message_store/MessageRecords.h"
 #include "message_store/MessageWriter.h"
 #include "tests/message_store/ScratchTempDir.h"
 
@@ -29,6 +31,13 @@ struct BenchPair {
     std::function<void()> runFloor;
     std::optional<double> target;  // the highest ratio allowed, where the work has one
 };
+
+// View mode's floor: reads the message file at path whole, then writes its pictures, the
+// background and its page into folder under the page set's names. The record bytes stay
+// scrambled: unscrambling is timed by XorScramble's own pairs.
+void WritePageSetFloor(const NativeString& path, const NativeString& folder,
+                       std::span<const char> background, std::vector<char>& buffer,
+                       const MessageKey& key);
 
 // Makes every fixture in a scratch folder (messages, a history folder of many messages, the
 // buffers) and checks once that each work and its floor do what they claim, so that no pair

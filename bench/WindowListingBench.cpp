@@ -1,32 +1,71 @@
-// Time from a click on a category leaf to its sorted list, in the real window with real
-// controls, for a category of many messages; measured beside two floors over the same folder:
-// the store's listing alone, and a plain loop that finds, reads and unscrambles every file.
-// Usage: window_listing_bench [MESSAGES] [RUNS]
+// The window's listing at the speed of the reads. For each history folder given, in the real
+// window with real controls and real clicks: the time from a click on the category's leaf to its
+// sorted, drawn list, beside two floors over the same messages, the plain reads (find, read and
+// unscramble every file with plain Win32 calls) and a bare list view (a report list view that
+// is not subclassed, filled with the same texts with its drawing suspended, sorted once by the
+// control, drawn); and the heap that a listed message takes. Then the preview of the first
+// folder's newest message: a click on its row until the status line shows its link, beside
+// reading the file and writing its page set.
+// The folders are written natively beforehand (write_bench_history): under Wine every new name
+// costs a search of the folder, and 100,000 of them would take hours.
+// Usage: window_listing_bench RUNS PROGRAM_DIR...   (each PROGRAM_DIR holds a "history" folder)
 #include "history_window/ViewHistory_Unit.h"
 
 #include "base/win32/UniqueHandle.h"
 #include "base/win32/WideText.h"
 #include "bench/BenchHistory.h"
 #include "bench/PlainCalls.h"
+#include "bench/StorePairs.h"
+#include "message_store/CommonUtils.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "platform/Platform.h"
 #include "tests/message_store/ScratchTempDir.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
+using base::win32::Widen;
 using krv::bench::kCategory;
+
+// The highest ratio of the click to the floors, and of the cost per message at the largest
+// size to that at the smallest.
+constexpr double kListingTarget = 1.25;
+constexpr double kGrowthTarget = 1.15;
+constexpr double kBytesPerMessageTarget = 1024;
+// A category that the generated folder leaves empty: a click on it empties the list.
+constexpr int kEmptyCategory = 1;
+// No click of the benchmark may take longer than this.
+constexpr auto kClickLimit = std::chrono::minutes(10);
+
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double TimeOf(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return Milliseconds(Clock::now() - start);
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 // Finds, reads and unscrambles every message file of the category with plain system calls.
 std::size_t PlainReadLoop(const std::string& historyDir) {
@@ -34,15 +73,14 @@ std::size_t PlainReadLoop(const std::string& historyDir) {
     krv::BuildMessageKey(key);
     std::size_t bytes = 0;
     WIN32_FIND_DATAW found{};
-    const std::wstring pattern =
-        base::win32::Widen(historyDir + std::to_string(kCategory) + "=*.msg");
+    const std::wstring pattern = Widen(historyDir + std::to_string(kCategory) + "=*.msg");
     base::win32::UniqueFindHandle search(::FindFirstFileW(pattern.c_str(), &found));
     if (!search) {
         return 0;
     }
     std::string content;
     do {
-        const std::wstring path = base::win32::Widen(historyDir) + found.cFileName;
+        const std::wstring path = Widen(historyDir) + found.cFileName;
         base::win32::UniqueFileHandle file(::CreateFileW(
             path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         LARGE_INTEGER size{};
@@ -58,77 +96,305 @@ std::size_t PlainReadLoop(const std::string& historyDir) {
     return bytes;
 }
 
-double Milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
+// The bytes of every heap block in use in the process, the C runtime's heap included.
+std::size_t HeapBytesInUse() {
+    std::vector<HANDLE> heaps(::GetProcessHeaps(0, nullptr));
+    heaps.resize(::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+    std::size_t total = 0;
+    for (HANDLE heap : heaps) {
+        if (!::HeapLock(heap)) {
+            continue;
+        }
+        PROCESS_HEAP_ENTRY entry{};
+        while (::HeapWalk(heap, &entry)) {
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
+                total += entry.cbData;
+            }
+        }
+        ::HeapUnlock(heap);
+    }
+    return total;
 }
 
-// The median of runs timings of work, in milliseconds.
-double Median(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(Milliseconds(Clock::now() - start));
+// The texts that a listing shows, in the order of the folder search.
+struct ListedTexts {
+    std::vector<std::string> gbkCaptions;
+    std::vector<std::wstring> captions;
+    std::vector<std::wstring> titles;
+};
+
+ListedTexts ListTexts(const std::string& historyDir) {
+    ListedTexts texts;
+    krv::ListCategoryMessages(historyDir, std::to_string(kCategory),
+                              [&](const krv::HistoryEntry& entry) {
+                                  texts.gbkCaptions.push_back(entry.dateCaption);
+                                  texts.captions.push_back(Widen(entry.dateCaption));
+                                  texts.titles.push_back(Widen(entry.title));
+                              });
+    return texts;
+}
+
+int CALLBACK CompareBareItems(LPARAM first, LPARAM second, LPARAM captions) {
+    const auto& gbk = *reinterpret_cast<const std::vector<std::string>*>(captions);
+    return krv::CompareDateCaptions(gbk[static_cast<std::size_t>(first)],
+                                    gbk[static_cast<std::size_t>(second)]);
+}
+
+// A report list view of its own, as the program's list is laid out, but with nothing of the
+// framework: not subclassed, no notification handled.
+class BareListView {
+  public:
+    explicit BareListView(const RECT& screen)
+        : window_(::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                                    WS_POPUP | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
+                                    screen.left, screen.top, screen.right - screen.left,
+                                    screen.bottom - screen.top, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr)) {
+        if (!window_) {
+            throw std::runtime_error("the bare list view could not be made");
+        }
+        ListView_SetExtendedListViewStyle(Handle(), LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+        for (int column = 0; column < 2; ++column) {
+            LVCOLUMNW header{};
+            header.mask = LVCF_WIDTH | LVCF_SUBITEM;
+            header.cx = 100;
+            header.iSubItem = column;
+            ListView_InsertColumn(Handle(), column, &header);
+        }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+
+    HWND Handle() const { return window_.Get(); }
+
+    // Filled with drawing suspended, sorted once by the control, drawn.
+    void Fill(ListedTexts& texts) {
+        ::SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+        for (std::size_t index = 0; index < texts.captions.size(); ++index) {
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM;
+            item.iItem = static_cast<int>(index);
+            item.pszText = texts.captions[index].data();
+            item.lParam = static_cast<LPARAM>(index);
+            const int at = ListView_InsertItem(Handle(), &item);
+            ListView_SetItemText(Handle(), at, 1, texts.titles[index].data());
+        }
+        ListView_SortItems(Handle(), CompareBareItems,
+                           reinterpret_cast<LPARAM>(&texts.gbkCaptions));
+        ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+        ::RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+        ::UpdateWindow(Handle());
+    }
+
+    void Empty() { ListView_DeleteAllItems(Handle()); }
+
+  private:
+    base::win32::UniqueHandle<HWND, &::DestroyWindow> window_;
+};
+
+// The program's window, worked with real clicks.
+class Window {
+  public:
+    Window() {
+        application_.SetTitle(Widen(kApplicationTitle));
+        form_ = &application_.CreateForm<Tfrm_ViewHistory>();
+        form_->Show();
+        krv::test::BringToFront(form_->Handle());
+        application_.ProcessMessages();
+    }
+    ~Window() { form_->Destroy(); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    Tfrm_ViewHistory& Form() { return *form_; }
+
+    // A click on the category's leaf, until its list is sorted and drawn.
+    double ClickCategory(int category) {
+        ui::TreeView& tree = form_->tv_History;
+        const ui::TreeNode leaf = Leaf(category);
+        return AwaitClick(tree.onClick, tree.Handle(), krv::test::Centre(tree.NodeRect(leaf)),
+                          [this] { ::UpdateWindow(form_->lv_History.Handle()); });
+    }
+
+    // A click on a row, until the status line shows the message's link.
+    double ClickRow(int row) {
+        form_->pnl_Status.SetText(L"");
+        ui::ListView& list = form_->lv_History;
+        const double time =
+            AwaitClick(list.onClick, list.Handle(), krv::test::Centre(list.ItemRect(row)), [] {});
+        if (form_->pnl_Status.Text().empty()) {
+            throw std::runtime_error("the preview showed no link");
+        }
+        return time;
+    }
+
+  private:
+    ui::TreeNode Leaf(int category) const {
+        for (int index = 0; index < form_->tv_History.NodeCount(); ++index) {
+            const ui::TreeNode node = form_->tv_History.NodeAt(index);
+            if (form_->tv_History.Data(node) == category) {
+                return node;
+            }
+        }
+        throw std::runtime_error("no leaf for category " + std::to_string(category));
+    }
+
+    // Times from a real click to the end of the handler it raised and then of finish.
+    double AwaitClick(std::function<void()>& handler, HWND window, POINT point,
+                      const std::function<void()>& finish) {
+        // A second click at the same place within the double-click time would be a double click.
+        ::Sleep(::GetDoubleClickTime() + 50);
+        application_.ProcessMessages();
+        const std::function<void()> original = handler;
+        bool handled = false;
+        handler = [&] {
+            original();
+            handled = true;
+        };
+        const auto start = Clock::now();
+        krv::test::ClickAt(window, point);
+        const bool arrived = krv::test::ProcessUntil(
+            application_, [&] { return handled; }, kClickLimit);
+        finish();
+        const double time = Milliseconds(Clock::now() - start);
+        handler = original;
+        if (!arrived) {
+            throw std::runtime_error("the click did not reach the window");
+        }
+        return time;
+    }
+
+    ui::OleInitialization ole_;
+    ui::Application application_;
+    Tfrm_ViewHistory* form_ = nullptr;
+};
+
+struct ListingFigures {
+    int messages;
+    double click;
+    double plain;
+    double bare;
+    double bytesPerMessage;
+
+    double Ratio() const { return click / (plain + bare); }
+    double PerMessage() const { return click / messages; }
+};
+
+const char* Verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+ListingFigures MeasureListing(Window& window, const std::string& programDir, int runs) {
+    AppDir = programDir;
+    const std::string historyDir = krv::HistoryDir(AppDir);
+    // Warm the file cache once, so that every measurement reads from memory alike.
+    PlainReadLoop(historyDir);
+    ListedTexts texts = ListTexts(historyDir);
+    const int messages = static_cast<int>(texts.captions.size());
+    if (messages == 0) {
+        throw std::runtime_error("no message of category " + std::to_string(kCategory) + " in " +
+                                 historyDir);
+    }
+    RECT list{};
+    ::GetWindowRect(window.Form().lv_History.Handle(), &list);
+    BareListView bare(list);
+
+    ListingFigures figures{messages, 0, 0, 0, 0};
+    window.ClickCategory(kEmptyCategory);
+    const std::size_t heapBefore = HeapBytesInUse();
+    window.ClickCategory(kCategory);
+    const std::size_t heapAfter = HeapBytesInUse();
+    if (window.Form().lv_History.ItemCount() != messages) {
+        throw std::runtime_error("the list holds " +
+                                 std::to_string(window.Form().lv_History.ItemCount()) +
+                                 " items, not " + std::to_string(messages));
+    }
+    figures.bytesPerMessage =
+        (static_cast<double>(heapAfter) - static_cast<double>(heapBefore)) / messages;
+
+    // Interleaved, so that a slow spell of the machine weighs on every figure alike.
+    std::vector<double> clicks;
+    std::vector<double> plains;
+    std::vector<double> bares;
+    for (int run = 0; run < runs; ++run) {
+        clicks.push_back(window.ClickCategory(kCategory));
+        plains.push_back(TimeOf([&] { PlainReadLoop(historyDir); }));
+        bares.push_back(TimeOf([&] { bare.Fill(texts); }));
+        bare.Empty();
+    }
+    figures.click = Median(clicks);
+    figures.plain = Median(plains);
+    figures.bare = Median(bares);
+    std::printf(
+        "%7d messages: click to sorted list %8.0f ms, plain reads %8.0f ms, bare list view "
+        "%6.0f ms: %.2f x (reads + list view), %s (at most %.2f)\n",
+        messages, figures.click, figures.plain, figures.bare, figures.Ratio(),
+        Verdict(figures.Ratio() <= kListingTarget), kListingTarget);
+    std::printf("%7d messages: heap per listed message %.0f bytes, %s (at most %.0f)\n", messages,
+                figures.bytesPerMessage, Verdict(figures.bytesPerMessage <= kBytesPerMessageTarget),
+                kBytesPerMessageTarget);
+    std::fflush(stdout);
+    return figures;
+}
+
+// The preview of the newest message of the listed category, beside its floor.
+void MeasurePreview(Window& window, const std::filesystem::path& scratch, int runs) {
+    window.ClickCategory(kCategory);
+    const HistoryItem* newest = window.Form().lv_History.ItemData<HistoryItem>(0);
+    const krv::bench::NativeString path =
+        Widen(krv::MessagePath(krv::HistoryDir(AppDir), newest->fileName));
+    std::filesystem::create_directories(scratch / "floor");
+    const krv::bench::NativeString floorFolder = krv::bench::NativeFolder(scratch / "floor");
+    const std::span<const char> background = platform::Resource("bg", "FILE");
+    krv::MessageKey key;
+    krv::BuildMessageKey(key);
+    std::vector<char> buffer;
+
+    std::vector<double> clicks;
+    std::vector<double> floors;
+    for (int run = 0; run < runs; ++run) {
+        clicks.push_back(window.ClickRow(0));
+        floors.push_back(TimeOf(
+            [&] { krv::bench::WritePageSetFloor(path, floorFolder, background, buffer, key); }));
+    }
+    std::printf(
+        "preview: click on a row to the status line %.1f ms, read file and write page set "
+        "%.1f ms: %.2f x\n",
+        Median(clicks), Median(floors), Median(clicks) / Median(floors));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int messages = argc > 1 ? std::atoi(argv[1]) : krv::bench::kDefaultHistoryMessages;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    const krv::test::ScratchTempDir folder;
-    std::filesystem::create_directory(folder.Path() / "history");
-
-    ui::OleInitialization ole;
-    ui::Application application;
-    application.SetTitle(base::win32::Widen(kApplicationTitle));
-    auto& form = application.CreateForm<Tfrm_ViewHistory>();
-    form.Show();
-    application.ProcessMessages();
-    AppDir = krv::bench::StoreFolder(folder.Path());
-    const std::string historyDir = krv::HistoryDir(AppDir);
-
-    const auto writeStart = Clock::now();
-    krv::bench::WriteHistory(historyDir, messages);
-    std::printf("%d messages written in %.0f ms\n", messages,
-                Milliseconds(Clock::now() - writeStart));
-
-    ui::TreeNode leaf = nullptr;
-    for (int index = 0; index < form.tv_History.NodeCount(); ++index) {
-        if (form.tv_History.Data(form.tv_History.NodeAt(index)) == kCategory) {
-            leaf = form.tv_History.NodeAt(index);
-        }
+    if (argc < 3 || std::atoi(argv[1]) <= 0) {
+        std::fprintf(stderr, "usage: window_listing_bench RUNS PROGRAM_DIR...\n");
+        return 2;
     }
-    form.tv_History.Select(leaf);
-
-    // Warm the file cache once, so that every measurement reads from memory alike.
-    PlainReadLoop(historyDir);
-
-    const double click = Median(runs, [&] { form.tv_HistoryClick(); });
-    const double clickAndPaint = Median(runs, [&] {
-        form.tv_HistoryClick();
-        ::UpdateWindow(form.lv_History.Handle());
-        application.ProcessMessages();
-    });
-    const double store = Median(runs, [&] {
-        krv::ListCategoryMessages(historyDir, std::to_string(kCategory),
-                                  [](const krv::HistoryEntry&) {});
-    });
-    const double plain = Median(runs, [&] { PlainReadLoop(historyDir); });
-
-    std::printf("listed items: %d\n", form.lv_History.ItemCount());
-    std::printf("click to sorted list:            %8.0f ms  (%.2f x plain reads)\n", click,
-                click / plain);
-    std::printf("click to sorted list, painted:   %8.0f ms  (%.2f x plain reads)\n", clickAndPaint,
-                clickAndPaint / plain);
-    std::printf("store listing alone:             %8.0f ms  (%.2f x plain reads)\n", store,
-                store / plain);
-    std::printf("plain find, read and unscramble: %8.0f ms\n", plain);
-    std::printf("median of %d runs each\n", runs);
-
-    form.Destroy();
+    try {
+        const int runs = std::atoi(argv[1]);
+        // The preview's page sets land here and go at the end.
+        const krv::test::ScratchTempDir scratch;
+        Window window;
+        std::vector<ListingFigures> figures;
+        for (int arg = 2; arg < argc; ++arg) {
+            figures.push_back(MeasureListing(window, krv::AppendBackslash(argv[arg]), runs));
+        }
+        if (figures.size() > 1) {
+            const ListingFigures& first = figures.front();
+            const ListingFigures& last = figures.back();
+            const double growth = last.PerMessage() / first.PerMessage();
+            const double floorGrowth = ((last.plain + last.bare) / last.messages) /
+                                       ((first.plain + first.bare) / first.messages);
+            std::printf(
+                "growth: cost per message at %d is %.2f x that at %d, %s (at most %.2f); the "
+                "floors' cost per message grew %.2f x\n",
+                last.messages, growth, first.messages, Verdict(growth <= kGrowthTarget),
+                kGrowthTarget, floorGrowth);
+        }
+        AppDir = krv::AppendBackslash(argv[2]);
+        MeasurePreview(window, scratch.Path(), std::max(runs, 5));
+        std::printf("median of %d runs each\n", runs);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "window_listing_bench: %s\n", error.what());
+        return 1;
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "tests/history_window/ViewHistoryTestSupport.h"
 
 #include "base/win32/UniqueHandle.h"
+#include "message_store/HistoryFolder.h"
 #include "message_store/MessageWriter.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
@@ -13,13 +14,16 @@
 #include "ui/Dpi.h"
 #include "ui/Font.h"
 
+#include <commctrl.h>
 #include <exdispid.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -551,5 +555,209 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{"Damaged", Refusal::Damaged, "Stream read error"},
                       RefusalCase{"HeldOpen", Refusal::HeldOpen, "Cannot open file \""}),
     [](const auto& info) { return info.param.name; });
+
+// The widths the columns must have after a listing: each item, one after the other, widens a
+// column that is narrower than it asks for: "A" per caption byte and three "杜", "杜" per title
+// byte, in the form's font.
+struct WidthCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> messages;  // file name, title (GBK)
+    std::optional<std::pair<int, int>> startWidths;             // as if dragged by the user
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ViewHistoryColumnWidthTest : public ViewHistoryMessagesTest,
+                                   public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(ViewHistoryColumnWidthTest, ColumnsTakeTheWidthsThatEachItemInTurnAsksFor) {
+    const WidthCase& c = GetParam();
+    for (const auto& [name, title] : c.messages) {
+        Write({name, "http://x/", title, {}});
+    }
+    ui::ListView& list = form_->lv_History;
+    if (c.startWidths) {
+        list.SetColumnWidth(0, c.startWidths->first);
+        list.SetColumnWidth(1, c.startWidths->second);
+    }
+    int dateWidth = list.ColumnWidth(0);
+    int titleWidth = list.ColumnWidth(1);
+    const ui::UniqueFont font =
+        ui::CreateFontFrom({L"\u5B8B\u4F53", GB2312_CHARSET, ui::ScaleForDpi(12, form_->Dpi())});
+    const int a = ui::TextWidth(font.Get(), L"A");
+    const int chinese = ui::TextWidth(font.Get(), L"\u675C");
+    ASSERT_GT(a, 0);
+    for (const auto& [name, title] : c.messages) {
+        const int caption = static_cast<int>(krv::MessageDateCaption(name).size());
+        if (dateWidth < a * caption + 3 * chinese) {
+            dateWidth = a * caption + 3 * chinese;
+        }
+        if (titleWidth < static_cast<int>(title.size()) * chinese) {
+            titleWidth = static_cast<int>(title.size()) * chinese;
+        }
+    }
+
+    ASSERT_TRUE(ClickCategory(4));
+
+    EXPECT_EQ(list.ItemCount(), static_cast<int>(c.messages.size()));
+    EXPECT_EQ(list.ColumnWidth(0), dateWidth);
+    EXPECT_EQ(list.ColumnWidth(1), titleWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewHistory, ViewHistoryColumnWidthTest,
+    ::testing::Values(WidthCase{"ShortTitlesKeepTheTitleColumn",
+                                {{"4=xyz20050601120000.msg", "a"},
+                                 {"4=xyz20050701120000.msg", "bc"}},
+                                std::nullopt},
+                      WidthCase{"TheWidestOfChineseAndAsciiTitles",
+                                {{"4=xyz20050601120000.msg", kOldTitle},
+                                 {"4=xyz20050701120000.msg", kLongTitle},
+                                 {"4=xyz20050801120000.msg", "an ASCII title of some length"},
+                                 {"4=xyz20050901120000.msg", std::string("x") + kNewTitle}},
+                                std::nullopt},
+                      WidthCase{"CaptionsOfEveryLength",
+                                {{"4=x.msg", ""},
+                                 {"4=xyz2005.msg", "t"},
+                                 {"4=xyz200506011200.msg", "tt"},
+                                 {"4=xyz20050601120000 and more.msg", "ttt"}},
+                                std::nullopt},
+                      WidthCase{"WiderThanEveryItemStaysAsItIs",
+                                {{"4=xyz20050601120000.msg", kLongTitle}, {"4=x.msg", "a"}},
+                                std::pair{900, 1000}},
+                      WidthCase{"OnlyTheNarrowerColumnGrows",
+                                {{"4=xyz20050601120000.msg", kLongTitle}},
+                                std::pair{900, 20}}),
+    [](const auto& info) { return info.param.name; });
+
+// The file name of message n of a long category: one second apart, so every caption differs.
+std::string LongListName(int message) {
+    char name[40];
+    std::snprintf(name, sizeof name, "4=xyz20050101%02d%02d%02d.msg", message / 3600,
+                  (message / 60) % 60, message % 60);
+    return name;
+}
+
+// The bare file names of the listed items, in list order.
+std::vector<std::string> ListedNames(const ui::ListView& list) {
+    std::vector<std::string> names;
+    for (int item = 0; item < list.ItemCount(); ++item) {
+        names.push_back(list.ItemData<HistoryItem>(item)->fileName);
+    }
+    return names;
+}
+
+TEST_F(ViewHistoryMessagesTest, EqualCaptionsStandTogetherInTheOrderOfTheFolderSearch) {
+    // Names that differ only in the bytes the caption does not show: runs of equal captions
+    // long enough for a sort to move them about.
+    for (int unnamed = 0; unnamed < 20; ++unnamed) {
+        const std::string prefix = "4=k" + std::to_string(10 + unnamed);
+        Write({prefix + "20050601120000.msg", "http://a", "a", {}});
+        Write({prefix + "20050701120000.msg", "http://b", "b", {}});
+    }
+    Write({"4=xyz20050801120000.msg", "http://c", "c", {}});
+    std::vector<std::string> searchOrder;
+    krv::ListCategoryMessages(krv::HistoryDir(AppDir), "4", [&](const krv::HistoryEntry& entry) {
+        searchOrder.push_back(entry.fileName);
+    });
+    std::vector<std::string> expected;
+    for (const char* date : {"20050801", "20050701", "20050601"}) {
+        for (const std::string& name : searchOrder) {
+            if (name.find(date) != std::string::npos) {
+                expected.push_back(name);
+            }
+        }
+    }
+
+    ASSERT_TRUE(ClickCategory(4));
+
+    EXPECT_EQ(ListedNames(form_->lv_History), expected);
+}
+
+TEST_F(ViewHistoryMessagesTest, DeleteOfSelectedItemsScatteredOverALongList) {
+    constexpr int kMessages = 400;
+    for (int message = 0; message < kMessages; ++message) {
+        Write({LongListName(message), "http://x/", "title " + std::to_string(message), {}});
+    }
+    ASSERT_TRUE(ClickCategory(4));
+    ASSERT_EQ(form_->lv_History.ItemCount(), kMessages);
+    const std::vector<std::string> before = ListedNames(form_->lv_History);
+    // Rows are newest first: row r shows message kMessages - 1 - r.
+    std::set<int> selected{0, kMessages - 1};
+    for (int row = 3; row < kMessages; row += 7) {
+        selected.insert(row);
+    }
+    const std::set<int> readOnly{3, 199, kMessages - 1};
+    for (int row : readOnly) {
+        ::SetFileAttributesW(Widen(HistoryPath(before[static_cast<std::size_t>(row)])).c_str(),
+                             FILE_ATTRIBUTE_READONLY);
+    }
+    Select(selected);
+
+    form_->tb_DelInfo->Click();
+
+    std::vector<std::string> remaining;
+    std::set<int> stillSelected;
+    for (int row = 0; row < kMessages; ++row) {
+        const std::string& name = before[static_cast<std::size_t>(row)];
+        const bool stays = selected.count(row) == 0 || readOnly.count(row) != 0;
+        EXPECT_EQ(Exists(name), stays) << name;
+        if (stays) {
+            if (readOnly.count(row) != 0) {
+                stillSelected.insert(static_cast<int>(remaining.size()));
+            }
+            remaining.push_back(name);
+        }
+    }
+    EXPECT_EQ(ListedNames(form_->lv_History), remaining);
+    EXPECT_EQ(Selected(), stillSelected);
+    for (int row = 0; row < form_->lv_History.ItemCount(); ++row) {
+        EXPECT_EQ(form_->lv_History.Caption(row),
+                  Widen(krv::MessageDateCaption(remaining[static_cast<std::size_t>(row)])));
+    }
+    EXPECT_EQ(ListView_GetItemCount(form_->lv_History.Handle()),
+              static_cast<int>(remaining.size()));
+    std::vector<std::wstring> texts;
+    for (const Box& box : TakeBoxes()) {
+        texts.push_back(box.text);
+    }
+    EXPECT_EQ(texts, std::vector<std::wstring>{kSomeNotDeleted});
+}
+
+TEST_F(ViewHistoryMessagesTest, RelistingWhileItemsAreSelectedListsAfreshWithNothingSelected) {
+    constexpr int kMessages = 300;
+    for (int message = 0; message < kMessages; ++message) {
+        Write({LongListName(message), "http://x/", "title " + std::to_string(message), {}});
+    }
+    Write({"3=xyz20050601120000.msg", "http://a", "a", {}});
+    Write({"3=xyz20050701120000.msg", "http://b", "b", {}});
+    ASSERT_TRUE(ClickCategory(4));
+    Select({0, 150, kMessages - 1});
+    ListView_SetItemState(form_->lv_History.Handle(), kMessages - 1, LVIS_FOCUSED, LVIS_FOCUSED);
+    ListView_EnsureVisible(form_->lv_History.Handle(), kMessages - 1, FALSE);
+    ASSERT_TRUE(platform::RemoveFile(HistoryPath(LongListName(kMessages - 1))));
+    Write({LongListName(kMessages), "http://x/", "newest", {}});
+
+    ::Sleep(::GetDoubleClickTime() + 50);
+    ASSERT_TRUE(ClickCategory(4));
+
+    EXPECT_EQ(form_->lv_History.ItemCount(), kMessages);
+    EXPECT_EQ(ListView_GetItemCount(form_->lv_History.Handle()), kMessages);
+    EXPECT_EQ(form_->lv_History.SubItemText(0, 1), L"newest");
+    EXPECT_EQ(form_->lv_History.ItemData<HistoryItem>(0)->fileName, LongListName(kMessages));
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(ListView_GetNextItem(form_->lv_History.Handle(), -1, LVNI_FOCUSED), -1);
+
+    Select({1, 150, kMessages - 1});
+    ASSERT_TRUE(ClickCategory(3));
+
+    EXPECT_EQ(Rows(), (std::vector<Row>{{Caption(L"2005", L"07", L"01", L"12:00:00"), L"b"},
+                                        {Caption(L"2005", L"06", L"01", L"12:00:00"), L"a"}}));
+    EXPECT_EQ(ListView_GetItemCount(form_->lv_History.Handle()), 2);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_FALSE(form_->lv_History.FirstSelected().has_value());
+}
 
 }  // namespace

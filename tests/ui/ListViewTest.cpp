@@ -216,4 +216,137 @@ INSTANTIATE_TEST_SUITE_P(ListView, ListViewClickTest,
                                            ClickCase{"WithControlBelowFirst", 0, 2, true, 0}),
                          [](const auto& info) { return info.param.name; });
 
+// The caption of item n of a long list: a few keys, each shared by many items, so that the sort
+// meets long runs of equal keys.
+std::wstring LongListCaption(int item) {
+    return L"key " + std::to_wstring((item * 7919) % 1000);
+}
+
+TEST(ListView, HundredThousandItemsAreListedAndSortedKeepingEqualOnesInOrder) {
+    ListViewFixture fixture({});
+    constexpr int kItems = 100000;
+    {
+        const ui::ListView::UpdateScope update(fixture.list);
+        for (int item = 0; item < kItems; ++item) {
+            fixture.list.AddItem(LongListCaption(item), item);
+            fixture.list.SetSubItemText(item, 1, L"title " + std::to_wstring(item));
+        }
+    }
+    ASSERT_EQ(ListView_GetItemCount(fixture.list.Handle()), kItems);
+
+    // Descending by caption.
+    fixture.list.Sort([](const std::any& first, const std::any& second) {
+        return LongListCaption(std::any_cast<int>(second))
+            .compare(LongListCaption(std::any_cast<int>(first)));
+    });
+
+    ASSERT_EQ(fixture.list.ItemCount(), kItems);
+    std::vector<bool> seen(kItems, false);
+    for (int item = 0; item < kItems; ++item) {
+        const int number = *fixture.list.ItemData<int>(item);
+        ASSERT_FALSE(seen[static_cast<std::size_t>(number)]) << number;
+        seen[static_cast<std::size_t>(number)] = true;
+        ASSERT_EQ(fixture.list.Caption(item), LongListCaption(number)) << item;
+        ASSERT_EQ(fixture.list.SubItemText(item, 1), L"title " + std::to_wstring(number));
+        if (item > 0) {
+            const int previous = *fixture.list.ItemData<int>(item - 1);
+            const int order = LongListCaption(previous).compare(LongListCaption(number));
+            ASSERT_GE(order, 0) << "items " << item - 1 << " and " << item;
+            // Items with equal captions keep the order they were added in.
+            if (order == 0) {
+                ASSERT_LT(previous, number) << "items " << item - 1 << " and " << item;
+            }
+        }
+    }
+}
+
+// The text of an item as the control gives it to whoever asks with its own message, as another
+// process reading the list would.
+std::wstring ControlText(HWND list, int item, int subItem, int room) {
+    std::wstring buffer(static_cast<std::size_t>(room), L'#');
+    LVITEMW read{};
+    read.iSubItem = subItem;
+    read.pszText = buffer.data();
+    read.cchTextMax = room;
+    const auto length = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+                                       reinterpret_cast<LPARAM>(&read));
+    return std::wstring(read.pszText, static_cast<std::size_t>(length));
+}
+
+TEST(ListView, TheControlAnswersForTheTextsOfItsItems) {
+    ListViewFixture fixture({L"a", L"2005\u5e7406\u6708"});
+    const HWND list = fixture.list.Handle();
+
+    EXPECT_EQ(ControlText(list, 0, 0, 64), L"a");
+    EXPECT_EQ(ControlText(list, 1, 0, 64), L"2005\u5e7406\u6708");
+    EXPECT_EQ(ControlText(list, 1, 1, 64), L"title 2005\u5e7406\u6708");
+    // A buffer too small takes what fits, terminated.
+    EXPECT_EQ(ControlText(list, 1, 1, 4), L"tit");
+    // A sub-item that was never given a text is empty.
+    EXPECT_EQ(ControlText(list, 0, 2, 64), L"");
+    EXPECT_EQ(ListView_GetItemCount(list), 2);
+}
+
+TEST(ListView, SortKeepsTheSelectionAndTheFocusWithTheirItems) {
+    ListViewFixture fixture({L"c", L"a", L"d", L"b"});
+    fixture.list.SetSelected(0, true);
+    fixture.list.SetSelected(3, true);
+    ListView_SetItemState(fixture.list.Handle(), 2, LVIS_FOCUSED, LVIS_FOCUSED);
+
+    fixture.list.Sort(Descending);
+
+    EXPECT_EQ(fixture.Captions(), (std::vector<std::wstring>{L"d", L"c", L"b", L"a"}));
+    std::vector<bool> selected;
+    for (int item = 0; item < fixture.list.ItemCount(); ++item) {
+        selected.push_back(fixture.list.IsSelected(item));
+    }
+    EXPECT_EQ(selected, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(ListView_GetNextItem(fixture.list.Handle(), -1, LVNI_FOCUSED), 0);
+}
+
+TEST(ListView, ItemsThatStayKeepTheirSelectionWhenOthersAreRemoved) {
+    ListViewFixture fixture({L"a", L"b", L"c", L"d", L"e", L"f"});
+    for (int item : {0, 2, 3, 5}) {
+        fixture.list.SetSelected(item, true);
+    }
+
+    fixture.list.RemoveItems([](int item) { return item == 0 || item == 3 || item == 4; });
+
+    EXPECT_EQ(fixture.Captions(), (std::vector<std::wstring>{L"b", L"c", L"f"}));
+    EXPECT_EQ(ListView_GetItemCount(fixture.list.Handle()), 3);
+    std::vector<bool> selected;
+    for (int item = 0; item < fixture.list.ItemCount(); ++item) {
+        selected.push_back(fixture.list.IsSelected(item));
+    }
+    EXPECT_EQ(selected, (std::vector<bool>{false, true, true}));
+    fixture.ExpectDataFollowsCaptions();
+}
+
+TEST(ListView, RemovingEveryItemEmptiesTheControl) {
+    ListViewFixture fixture({L"a", L"b", L"c"});
+    fixture.list.SetSelected(1, true);
+
+    fixture.list.RemoveItems([](int) { return true; });
+
+    EXPECT_EQ(fixture.list.ItemCount(), 0);
+    EXPECT_EQ(ListView_GetItemCount(fixture.list.Handle()), 0);
+    EXPECT_FALSE(fixture.list.FirstSelected().has_value());
+}
+
+TEST(ListView, TypingSelectsTheNextItemWhoseCaptionBeginsWithTheLetter) {
+    ListViewFixture fixture({L"apple", L"banana", L"cherry", L"Citrus"});
+    fixture.list.SetFocus();
+    ASSERT_TRUE(krv::test::ProcessUntil(fixture.application,
+                                        [&] { return ::GetFocus() == fixture.list.Handle(); }));
+
+    krv::test::PressKey('C');
+    ASSERT_TRUE(krv::test::ProcessUntil(fixture.application,
+                                        [&] { return fixture.list.FirstSelected() == 2; }));
+    ::Sleep(1100);  // past the control's time for typing one word
+    krv::test::PressKey('C');
+
+    EXPECT_TRUE(krv::test::ProcessUntil(fixture.application,
+                                        [&] { return fixture.list.FirstSelected() == 3; }));
+}
+
 }  // namespace
