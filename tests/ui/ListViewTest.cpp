@@ -349,4 +349,48 @@ TEST(ListView, TypingSelectsTheNextItemWhoseCaptionBeginsWithTheLetter) {
                                         [&] { return fixture.list.FirstSelected() == 3; }));
 }
 
+std::vector<int> SelectedOf(const ui::ListView& list) {
+    std::vector<int> selected;
+    for (int item = 0; item < list.ItemCount(); ++item) {
+        if (list.IsSelected(item)) {
+            selected.push_back(item);
+        }
+    }
+    return selected;
+}
+
+TEST(ListView, ShiftAndTheKeyboardSelectRangesAndScrollALongList) {
+    std::vector<std::wstring> captions;
+    for (int item = 0; item < 200; ++item) {
+        captions.push_back(L"item " + std::to_wstring(1000 + item));
+    }
+    ListViewFixture fixture(captions);
+    ui::ListView& list = fixture.list;
+    const auto waitFor = [&](const std::vector<int>& selected) {
+        return krv::test::ProcessUntil(fixture.application,
+                                       [&] { return SelectedOf(list) == selected; });
+    };
+
+    krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(1)));
+    ASSERT_TRUE(waitFor({1}));
+    INPUT shift{};
+    shift.type = INPUT_KEYBOARD;
+    shift.ki.wVk = VK_SHIFT;
+    ::SendInput(1, &shift, sizeof shift);
+    krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(4)));
+    shift.ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(1, &shift, sizeof shift);
+    EXPECT_TRUE(waitFor({1, 2, 3, 4}));
+
+    krv::test::PressKey(VK_DOWN, true);
+    EXPECT_TRUE(waitFor({1, 2, 3, 4, 5}));
+    krv::test::PressKey(VK_DOWN);
+    EXPECT_TRUE(waitFor({6}));
+
+    krv::test::PressKey(VK_END);
+    EXPECT_TRUE(waitFor({199}));
+    EXPECT_GT(ListView_GetTopIndex(list.Handle()), 100);
+    EXPECT_EQ(ListView_GetNextItem(list.Handle(), -1, LVNI_FOCUSED), 199);
+}
+
 }  // namespace
