@@ -237,29 +237,29 @@ class Window {
         throw std::runtime_error("no leaf for category " + std::to_string(category));
     }
 
-    // Times from a real click to the end of the handler it raised and then of finish.
+    // Times from a real click to the end of the handler it raised and then of finish, not
+    // counting the wait of the loop that watches for it.
     double AwaitClick(std::function<void()>& handler, HWND window, POINT point,
                       const std::function<void()>& finish) {
         // A second click at the same place within the double-click time would be a double click.
         ::Sleep(::GetDoubleClickTime() + 50);
         application_.ProcessMessages();
         const std::function<void()> original = handler;
-        bool handled = false;
+        std::optional<Clock::time_point> end;
         handler = [&] {
             original();
-            handled = true;
+            finish();
+            end = Clock::now();
         };
         const auto start = Clock::now();
         krv::test::ClickAt(window, point);
         const bool arrived = krv::test::ProcessUntil(
-            application_, [&] { return handled; }, kClickLimit);
-        finish();
-        const double time = Milliseconds(Clock::now() - start);
+            application_, [&] { return end.has_value(); }, kClickLimit);
         handler = original;
         if (!arrived) {
             throw std::runtime_error("the click did not reach the window");
         }
-        return time;
+        return Milliseconds(*end - start);
     }
 
     ui::OleInitialization ole_;

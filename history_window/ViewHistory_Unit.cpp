@@ -405,12 +405,14 @@ void Tfrm_ViewHistory::tb_DelAllClick() {
 
 void Tfrm_ViewHistory::DeleteMessages(bool selectedOnly) {
     const std::string historyDir = krv::HistoryDir(AppDir);
-    std::vector<int> targets = selectedOnly ? lv_History.SelectedItems() : std::vector<int>();
-    if (!selectedOnly) {
-        targets.resize(static_cast<std::size_t>(lv_History.ItemCount()));
+    const std::size_t count = static_cast<std::size_t>(lv_History.ItemCount());
+    std::vector<int> targets(count);
+    if (selectedOnly) {
+        targets = lv_History.SelectedItems();
+    } else {
         std::iota(targets.begin(), targets.end(), 0);
     }
-    std::vector<bool> deleted(static_cast<std::size_t>(lv_History.ItemCount()), false);
+    std::vector<bool> deleted(count, false);
     bool anyLeft = false;
     // Every file is tried before the list changes, so a failure never stops the rest.
     for (const int index : targets) {

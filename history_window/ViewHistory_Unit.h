@@ -107,7 +107,8 @@ class Tfrm_ViewHistory : public ui::Form {
     // Scales the columns' widths from the layout the window had to layout_.
     void ScaleColumns(const WindowLayout& old);
     ColumnFit StartColumnFit() const;
-    // Widens the columns, never narrows them, to fit an item's date caption and title (GBK).
+    // Widens the widths in fit, never narrows them, to fit an item's date caption and title
+    // (GBK).
     void FitColumns(ColumnFit& fit, std::string_view dateCaption, std::string_view title);
     // Gives the columns the widths that the listing's items asked for.
     void SetColumnWidths(const ColumnFit& fit);

@@ -2,6 +2,8 @@
 
 #include "ui/Error.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <numeric>
 #include <string>
@@ -239,15 +241,16 @@ void ListView::Sort(const ListCompare& compare) {
     }
     rows_ = std::move(sorted);
 
-    if (!selected.empty() || focused >= 0) {
-        ListView_SetItemState(Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        for (int item : selected) {
-            SetSelected(position[static_cast<std::size_t>(item)], true);
-        }
-        if (focused >= 0) {
-            ListView_SetItemState(Handle(), position[static_cast<std::size_t>(focused)],
-                                  LVIS_FOCUSED, LVIS_FOCUSED);
-        }
+    // Item by item: the control's own "every item" visits the whole list.
+    for (int item : selected) {
+        SetSelected(item, false);
+    }
+    for (int item : selected) {
+        SetSelected(position[static_cast<std::size_t>(item)], true);
+    }
+    if (focused >= 0) {
+        ListView_SetItemState(Handle(), position[static_cast<std::size_t>(focused)], LVIS_FOCUSED,
+                              LVIS_FOCUSED);
     }
     if (updateDepth_ == 0) {
         ::InvalidateRect(Handle(), nullptr, TRUE);
@@ -290,6 +293,26 @@ int ListView::FindItem(int start, const LVFINDINFOW& find) const {
         }
     }
     return -1;
+}
+
+LRESULT ListView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN && (wParam & (MK_SHIFT | MK_CONTROL)) == 0) {
+        DeselectBeforePlainClick({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    }
+    return NativeControl::HandleMessage(message, wParam, lParam);
+}
+
+void ListView::DeselectBeforePlainClick(POINT point) {
+    // A plain click on a selected item has the control deselect every other item when the
+    // button is released, and an owner-data control (Wine's) does so item by item over the
+    // whole list. On an item that is not selected it deselects only the selected ones. The
+    // click ends alike either way: that item alone selected and focused.
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    const int item = ListView_SubItemHitTest(Handle(), &hit);
+    if (item >= 0 && IsSelected(item)) {
+        SetSelected(item, false);
+    }
 }
 
 bool ListView::OnNotify(NMHDR& header, LRESULT& result) {

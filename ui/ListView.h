@@ -93,6 +93,9 @@ class ListView : public NativeControl {
 
     bool OnNotify(NMHDR& header, LRESULT& result) override;
 
+  protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   private:
     struct Row {
         // The caption, then the sub-items' texts.
@@ -108,6 +111,8 @@ class ListView : public NativeControl {
     int FindItem(int start, const LVFINDINFOW& find) const;
     // Tells the control how many items there are, unless drawing is suspended.
     void ShowRowCount();
+    // Before a plain click (no Shift, no Ctrl) at point: lets go of the item there, if selected.
+    void DeselectBeforePlainClick(POINT point);
 
     std::vector<Row> rows_;
     // How many items the control has been told of.

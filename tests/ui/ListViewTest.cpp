@@ -212,6 +212,7 @@ TEST_P(ListViewClickTest, HandlerSeesTheSelectionTheClickMade) {
 INSTANTIATE_TEST_SUITE_P(ListView, ListViewClickTest,
                          ::testing::Values(ClickCase{"OnNothingSelected", -1, 2, false, 2},
                                            ClickCase{"MovesTheSelection", 0, 3, false, 3},
+                                           ClickCase{"OnTheSelectedItem", 2, 2, false, 2},
                                            ClickCase{"WithControlAddsToIt", 3, 1, true, 1},
                                            ClickCase{"WithControlBelowFirst", 0, 2, true, 0}),
                          [](const auto& info) { return info.param.name; });
@@ -391,6 +392,21 @@ TEST(ListView, ShiftAndTheKeyboardSelectRangesAndScrollALongList) {
     EXPECT_TRUE(waitFor({199}));
     EXPECT_GT(ListView_GetTopIndex(list.Handle()), 100);
     EXPECT_EQ(ListView_GetNextItem(list.Handle(), -1, LVNI_FOCUSED), 199);
+}
+
+TEST(ListView, PlainClickOnASelectedItemLeavesItAloneSelectedAndFocused) {
+    ListViewFixture fixture({L"a", L"b", L"c", L"d"});
+    for (int item : {0, 2, 3}) {
+        fixture.list.SetSelected(item, true);
+    }
+    std::vector<std::vector<int>> seen;
+    fixture.list.onClick = [&] { seen.push_back(SelectedOf(fixture.list)); };
+
+    krv::test::ClickAt(fixture.list.Handle(), krv::test::Centre(fixture.list.ItemRect(2)));
+    ASSERT_TRUE(krv::test::ProcessUntil(fixture.application, [&] { return !seen.empty(); }));
+
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{2}}));
+    EXPECT_EQ(ListView_GetNextItem(fixture.list.Handle(), -1, LVNI_FOCUSED), 2);
 }
 
 }  // namespace
