@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +84,16 @@ bool IsExistingFile(const std::string& path);
 
 // Deletes a file; true when no file of that name exists afterwards (already missing counts).
 bool RemoveFile(const std::string& path);
+
+// What the system tells of a file or folder without opening it.
+struct PathStamp {
+    std::uint64_t size;
+    std::int64_t modified;  // in the system's own units: compare stamps of one system only
+    bool isFolder;
+};
+
+// The stamp of whatever path names; nothing when nothing of that name can be found.
+std::optional<PathStamp> StampOf(const std::string& path);
 
 // The system's temporary path as the system reports it (no backslash is added).
 // Raises an error when the system cannot tell it.

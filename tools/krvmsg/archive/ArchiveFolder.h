@@ -1,0 +1,66 @@
+// The output folder of an export, changed only in steps that leave a readable archive behind:
+// a file is written under a partial name and renamed into place; a message's folder is filled
+// under a partial name and renamed into place whole; what no page links any more is removed
+// last. An export that stops at any point leaves every page it had linking files that exist.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace krvmsg::archive {
+
+class ArchiveFolder {
+  public:
+    // Opens the output folder, and creates it when missing (never a folder above it), with its
+    // messages folder. Raises `Cannot create folder "<path>". <reason>` when it cannot.
+    explicit ArchiveFolder(std::filesystem::path root);
+
+    // Called with the path about to change before every change to the disk. Tests stop an
+    // export there, as an interruption would.
+    std::function<void(const std::filesystem::path&)> beforeChange;
+
+    // The bytes of a file of the folder; nothing when there is no such file.
+    std::optional<std::string> Read(std::string_view name) const;
+
+    // Replaces the file in one step, unless it holds these bytes already; true when written.
+    bool Publish(std::string_view name, std::string_view bytes);
+
+    // The message folders in place (partial ones left by an interruption are not).
+    std::set<std::string> MessageFolders() const;
+
+    // A message's folder while it is written.
+    class NewFolder {
+      public:
+        void Add(std::string_view name, std::string_view bytes);
+        // Moves the folder into place under its name, replacing a folder of that name.
+        void Commit();
+
+      private:
+        friend class ArchiveFolder;
+        NewFolder(ArchiveFolder& archive, std::string name);
+
+        ArchiveFolder& archive_;
+        std::string name_;
+        std::filesystem::path partial_;
+    };
+
+    // Starts the folder of one message, empty, under a partial name.
+    NewFolder BeginMessageFolder(std::string name);
+
+    // Removes every entry of the messages folder that keep does not name (earlier versions,
+    // deleted messages, partial folders) and the partial files of the output folder.
+    void RemoveAllBut(const std::set<std::string>& keep);
+
+  private:
+    void Change(const std::filesystem::path& path);
+    void RemoveTree(const std::filesystem::path& path);
+
+    std::filesystem::path root_;
+    std::filesystem::path messages_;
+};
+
+}  // namespace krvmsg::archive

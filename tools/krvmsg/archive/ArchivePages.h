@@ -1,0 +1,45 @@
+// The archive's own pages, as UTF-8 HTML, and the message page made safe for its frame. Every
+// text that comes from a message is GBK here and escaped on its way into a page.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krvmsg::archive {
+
+// One message as the category page lists it and the message page shows it.
+struct ListedMessage {
+    std::string fileName;     // bare name, GBK
+    std::string dateCaption;  // GBK
+    std::string title;        // GBK; empty when the listing reader refused the file
+    std::string readError;    // GBK; why the message's page set could not be read, or empty
+    std::string folder;       // under the messages folder
+};
+
+// A leaf of the category tree with the number of its messages.
+struct CategoryCount {
+    int number;
+    int messages;
+};
+
+// The category tree in the window's order, its two groups with their leaves; counts holds one
+// element for each category number, in order from 1.
+std::string IndexPage(const std::vector<CategoryCount>& counts);
+
+// The messages of one category in the order given (newest first), each linking to its page.
+std::string CategoryPage(int categoryNumber, const std::vector<const ListedMessage*>& messages);
+
+// The page of one message inside its folder: date caption, title, link (clickable only for a safe
+// scheme), a link back to its category and, when hasPageSet, the message's page in a frame that
+// runs no script and cannot navigate the archive.
+std::string MessagePage(int categoryNumber, const ListedMessage& message, std::string_view link,
+                        bool hasPageSet);
+
+// The message's page (GBK) as the frame shows it: UTF-8 with a byte order mark, so that the
+// browser reads it right whatever charset the page declares, and with a content security policy
+// that lets it load only files beside it (its pictures and background) and run no script. A
+// doctype at its start stays first, so that the page keeps its rendering mode.
+std::string FramedPage(std::string_view pageGbk);
+
+}  // namespace krvmsg::archive
