@@ -187,11 +187,13 @@ std::string MessagePage(int categoryNumber, const ListedMessage& message, std::s
             .append("</p>\n");
     }
     if (hasPageSet) {
-        // No sandbox keyword is given: the frame runs no script, opens no window, submits no form
-        // and navigates neither the archive's page nor any other.
+        // The sandbox lets the frame run no script, open no window, submit no form and navigate
+        // no page but its own. It keeps the page's own origin only because a browser loads no
+        // file beside the page (pictures, background) for a page without one; with no script
+        // running, that origin gives the page nothing else.
         page.append("<iframe class=\"message\" src=\"")
             .append(krv::kPageFileName)
-            .append("\" sandbox=\"\" referrerpolicy=\"no-referrer\" title=\"")
+            .append("\" sandbox=\"allow-same-origin\" referrerpolicy=\"no-referrer\" title=\"")
             .append(title)
             .append("\"></iframe>\n");
     }
