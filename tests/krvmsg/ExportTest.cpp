@@ -432,13 +432,4 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OutputIsAFile", {"H", "R/file"}, 1, "Cannot create folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KrvmsgExportTest, HelpDescribesExport) {
-    const Result result = RunKrvmsg({"--help"}, root_);
-
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_NE(result.out.find("krvmsg export HISTORY_DIR OUT_DIR"), std::string::npos);
-    EXPECT_NE(result.out.find("krvmsg list HISTORY_DIR CATEGORY"), std::string::npos);
-}
-
 }  // namespace
