@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "20050601.msg",
                                "4-20050601-"},
                       NameCase{"\xd0\xc2\xce\xc5.msg", ""},
+                      // 茅 and 蔼 in GBK end in the letters "a" and "B".
+                      NameCase{"4=\xc3\x61\xb0\x42"
+                               "x.msg",
+                               "4-x-"},
                       NameCase{"4=" + std::string(300, 'a') + ".msg", "4-" + std::string(38, 'a')},
                       NameCase{"4=CON.msg", "4-con-"}, NameCase{".msg", ""}));
 

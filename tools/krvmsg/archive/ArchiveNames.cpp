@@ -1,6 +1,6 @@
 #include "tools/krvmsg/archive/ArchiveNames.h"
 
-#include <cstdio>
+#include "base/Gbk.h"
 
 namespace krvmsg::archive {
 namespace {
@@ -30,10 +30,12 @@ std::string CategoryPageName(int categoryNumber) {
 std::string MessageFolderName(std::string_view bareName, std::uint64_t size,
                               std::int64_t modified) {
     std::string name;
-    for (const char c : bareName.substr(0, bareName.rfind('.'))) {
-        if (name.size() == kReadableLength) {
-            break;
-        }
+    const std::string_view stem = bareName.substr(0, bareName.rfind('.'));
+    // A double-byte character counts as one other character, whatever its trail byte.
+    for (std::size_t at = 0, length; at < stem.size() && name.size() < kReadableLength;
+         at += length) {
+        length = base::GbkCharLength(stem, at);
+        const char c = length == 1 ? stem[at] : '\0';
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
             name += c;
         } else if (c >= 'A' && c <= 'Z') {
@@ -51,8 +53,10 @@ std::string MessageFolderName(std::string_view bareName, std::uint64_t size,
     hash.Add(std::to_string(modified));
     hash.Add(std::string_view("\0", 1));
     hash.Add(std::to_string(kArchiveFormat));
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash.Value()));
+    std::string digits(16, '0');
+    for (std::uint64_t value = hash.Value(), at = 16; at-- > 0; value >>= 4) {
+        digits[at] = "0123456789abcdef"[value & 0xf];
+    }
     if (!name.empty() && name.back() != '-') {
         name += '-';
     }
