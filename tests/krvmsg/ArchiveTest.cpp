@@ -97,33 +97,37 @@ TEST(HtmlText, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
 struct FramedCase {
     const char* name;
     std::string page;     // GBK
-    std::string opening;  // what the framed page starts with before the policy
-    std::string rest;     // what follows the policy, UTF-8
+    std::string opening;  // what the framed page starts with before its declarations
     friend void PrintTo(const FramedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FramedPageTest : public ::testing::TestWithParam<FramedCase> {};
 
-TEST_P(FramedPageTest, IsUtf8WithItsPolicyFirstAndItsDoctypeKept) {
+TEST_P(FramedPageTest, DeclaresGbkAndItsPolicyFirstAndKeepsItsBytesAndDoctype) {
     const std::string framed = FramedPage(GetParam().page);
-    const std::string start = "\xef\xbb\xbf" + GetParam().opening +
-                              "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
-                              "'none'; img-src 'self' data:;";
+    const std::string start = GetParam().opening +
+                              "<meta charset=\"gbk\"><meta http-equiv=\"Content-Security-Policy\" "
+                              "content=\"default-src 'none'; img-src 'self' data:;";
     EXPECT_EQ(framed.rfind(start, 0), 0u) << framed;
-    EXPECT_EQ(framed.substr(framed.find("\">", start.size()) + 2), GetParam().rest);
+    EXPECT_EQ(GetParam().opening + framed.substr(framed.find("\">", start.size()) + 2),
+              GetParam().page);
 }
+
+const std::string kLongDoctype = "<!DOCTYPE html" + std::string(600, ' ') + ">";
 
 INSTANTIATE_TEST_SUITE_P(
     Archive, FramedPageTest,
-    ::testing::Values(
-        FramedCase{"NoDoctype", "<html><title>\xd0\xc2\xce\xc5</title>", "",
-                   "<html><title>\xe6\x96\xb0\xe9\x97\xbb</title>"},
-        FramedCase{"Doctype", "<!DOCTYPE html>\r\n<html>", "<!DOCTYPE html>", "\r\n<html>"},
-        FramedCase{"DoctypeAfterBlanks", " \r\n<!doctype HTML PUBLIC \"-//W3C\">x",
-                   " \r\n<!doctype HTML PUBLIC \"-//W3C\">", "x"},
-        FramedCase{"DeclaredCharsetStaysBehindThePolicy", "<meta charset=\"utf-8\"><p>\xd0\xc2</p>",
-                   "", "<meta charset=\"utf-8\"><p>\xe6\x96\xb0</p>"},
-        FramedCase{"Empty", "", "", ""}),
+    ::testing::Values(FramedCase{"NoDoctype", "<html><title>\xd0\xc2\xce\xc5</title>", ""},
+                      FramedCase{"Doctype", "<!DOCTYPE html>\r\n<html>", "<!DOCTYPE html>"},
+                      FramedCase{"DoctypeAfterBlanks", " \r\n<!doctype HTML PUBLIC \"-//W3C\">x",
+                                 " \r\n<!doctype HTML PUBLIC \"-//W3C\">"},
+                      // Declared after the page's first kilobyte, the charset would not be seen.
+                      FramedCase{"LongDoctype", kLongDoctype + "<html>", ""},
+                      // A byte order mark would decide the charset if it came first.
+                      FramedCase{"ByteOrderMark", "\xef\xbb\xbf<!DOCTYPE html><p>x</p>", ""},
+                      FramedCase{"DeclaredCharsetStaysBehind",
+                                 "<meta charset=\"utf-8\"><p>\xd0\xc2</p>", ""},
+                      FramedCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArchiveManifest, KeepsEveryByteOfNamesTitlesAndErrors) {

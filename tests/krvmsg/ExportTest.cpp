@@ -143,10 +143,10 @@ TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithI
     EXPECT_EQ(ReadFile(folder / "msgpic1.jpg"), "first picture");
     EXPECT_EQ(ReadFile(folder / "msgpic2.jpg"), "second picture");
     EXPECT_EQ(ReadFile(folder / "msgbg.gif"), ReadFile(BACKGROUND_GIF));
-    // The frame's page is UTF-8 with a byte order mark, whatever the page declares.
+    // The frame's page declares GBK before anything else, whatever the page declares.
     const std::string framed = ReadFile(folder / "krvmsg.htm");
-    EXPECT_EQ(framed.rfind("\xef\xbb\xbf", 0), 0u);
-    EXPECT_NE(framed.find(Page(kNewsUtf8)), std::string::npos);
+    EXPECT_EQ(framed.rfind("<meta charset=\"gbk\">", 0), 0u);
+    EXPECT_NE(framed.find(Page(kNewsGbk)), std::string::npos);
     const std::string messagePage = ReadFile(folder / "index.html");
     EXPECT_NE(messagePage.find("<a href=\"http://news.example.com/1\""), std::string::npos);
     EXPECT_NE(messagePage.find("sandbox=\"allow-same-origin\""), std::string::npos);

@@ -92,9 +92,9 @@ def write_history(args, work, beacon_port):
           "</p>\r\n</body>\r\n</html>\r\n").encode("gbk"),
          ["warning.jpg", "landscape.jpg"])
     pack("4=abc20040101080000.msg", "ftp://files.example.com/old",
-         ("<html><head><meta charset=\"utf-8\">\r\n<title>" + OLD_TITLE + "</title></head>"
-          "<body><p>" + OLD_TITLE + "</p></body></html>").encode("gbk"), [])
-    # A page that declares UTF-8 while its bytes are GBK, as some clients wrote them.
+         ("<html><head><meta charset=\"utf-8\">\r\n<title>" + OLD_TITLE + "</title>\r\n</head>"
+          "<body><h3 id=\"headline\">" + OLD_TITLE + "</h3></body></html>").encode("gbk"), [])
+    # Pages that declare UTF-8 while their bytes are GBK, as some clients wrote them.
     pack("4=abc20040101080000x.msg", "mailto:editor@example.com",
          ("<!DOCTYPE html>\r\n<html><head>"
           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
@@ -362,6 +362,7 @@ def main():
         check_message(driver, pages[NEW_TITLE], NEW_TITLE, 2, work / "message.png")
         check_message(driver, pages[WRONG_CHARSET_TITLE], WRONG_CHARSET_TITLE, 1,
                       work / "message-charset.png")
+        check_message(driver, pages[OLD_TITLE], OLD_TITLE, 0, work / "message-utf8.png")
         check_hostile(driver, archive, work)
     except Failure as failure:
         print(f"FAILED: {failure}")

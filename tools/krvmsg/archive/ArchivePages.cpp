@@ -212,16 +212,18 @@ std::string FramedPage(std::string_view pageGbk) {
                         std::tolower(static_cast<unsigned char>(pageGbk[start + i])) == kDoctype[i];
         }
         const std::size_t end = pageGbk.find('>', start);
-        if (isDoctype && end != std::string_view::npos) {
+        // Only a doctype of usual length: the browser looks for the charset in the first
+        // kilobyte.
+        if (isDoctype && end != std::string_view::npos && end < 512) {
             doctype = pageGbk.substr(0, end + 1);
         }
     }
-    std::string framed = "\xef\xbb\xbf";
-    framed.append(platform::GbkToUtf8(doctype))
-        .append("<meta http-equiv=\"Content-Security-Policy\" content=\"")
+    // The first charset declaration decides: the page's own, further on, is not looked at.
+    std::string framed(doctype);
+    framed.append("<meta charset=\"gbk\"><meta http-equiv=\"Content-Security-Policy\" content=\"")
         .append(kFramePolicy)
         .append("\">")
-        .append(platform::GbkToUtf8(pageGbk.substr(doctype.size())));
+        .append(pageGbk.substr(doctype.size()));
     return framed;
 }
 

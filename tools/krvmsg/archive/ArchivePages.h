@@ -36,10 +36,11 @@ std::string CategoryPage(int categoryNumber, const std::vector<const ListedMessa
 std::string MessagePage(int categoryNumber, const ListedMessage& message, std::string_view link,
                         bool hasPageSet);
 
-// The message's page (GBK) as the frame shows it: UTF-8 with a byte order mark, so that the
-// browser reads it right whatever charset the page declares, and with a content security policy
-// that lets it load only files beside it (its pictures and background) and run no script. A
-// doctype at its start stays first, so that the page keeps its rendering mode.
+// The message's page (GBK) as the frame shows it: its bytes unchanged behind a declaration of
+// its charset, GBK, which the browser meets before any that the page makes itself, so that the
+// page reads right whatever it declares and whatever the browser's language; and behind a content
+// security policy that lets it load only files beside it (its pictures and background) and run no
+// script. A doctype at its start stays first, so that the page keeps its rendering mode.
 std::string FramedPage(std::string_view pageGbk);
 
 }  // namespace krvmsg::archive
