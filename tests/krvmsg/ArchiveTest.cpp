@@ -131,22 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArchiveManifest, KeepsEveryByteOfNamesTitlesAndErrors) {
-    Manifest manifest;
-    manifest["4=a\tb\nc%d\xd0\xc2.msg"] = {{20480, -5, false}, "4-a-b-c-d-0123", "t\r\n%", "e\t"};
-    manifest["4=folder.msg"] = {{0, 1'700'000'000'123'456'789, true}, "f", "", ""};
+    const std::vector<ArchivedMessage> messages = {
+        {"4=a\tb\nc%d\xd0\xc2.msg", {20480, -5, false}, "4-a-b-c-d-0123", "t\r\n%", "e\t"},
+        {"4=folder.msg", {0, 1'700'000'000'123'456'789, true}, "f", "", ""}};
 
-    const Manifest read = ParseManifest(FormatManifest(manifest));
+    const std::vector<ArchivedMessage> read = ParseManifest(FormatManifest(messages));
 
-    ASSERT_EQ(read.size(), 2u);
-    for (const auto& [name, entry] : manifest) {
-        ASSERT_TRUE(read.contains(name)) << name;
-        const ManifestEntry& back = read.at(name);
-        EXPECT_EQ(back.stamp.size, entry.stamp.size);
-        EXPECT_EQ(back.stamp.modified, entry.stamp.modified);
-        EXPECT_EQ(back.stamp.isFolder, entry.stamp.isFolder);
-        EXPECT_EQ(back.folder, entry.folder);
-        EXPECT_EQ(back.title, entry.title);
-        EXPECT_EQ(back.readError, entry.readError);
+    ASSERT_EQ(read.size(), messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(read[i].fileName, messages[i].fileName);
+        EXPECT_EQ(read[i].stamp.size, messages[i].stamp.size);
+        EXPECT_EQ(read[i].stamp.modified, messages[i].stamp.modified);
+        EXPECT_EQ(read[i].stamp.isFolder, messages[i].stamp.isFolder);
+        EXPECT_EQ(read[i].folder, messages[i].folder);
+        EXPECT_EQ(read[i].title, messages[i].title);
+        EXPECT_EQ(read[i].readError, messages[i].readError);
     }
 }
 
@@ -155,8 +154,9 @@ class DamagedManifestTest : public ::testing::TestWithParam<std::string> {};
 // Anything but a whole manifest of this version counts as none, so that everything is written
 // afresh.
 TEST_P(DamagedManifestTest, ReadsAsEmpty) {
-    const std::string good =
-        FormatManifest({{"4=a.msg", {{1, 2, false}, "4-a-0123456789abcdef", "t", ""}}});
+    const std::vector<ArchivedMessage> messages = {
+        {"4=a.msg", {1, 2, false}, "4-a-0123456789abcdef", "t", ""}};
+    const std::string good = FormatManifest(messages);
     ASSERT_EQ(ParseManifest(good).size(), 1u);
     std::string damaged = good;
     const std::string& edit = GetParam();

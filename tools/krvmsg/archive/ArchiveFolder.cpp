@@ -1,6 +1,8 @@
 #include "tools/krvmsg/archive/ArchiveFolder.h"
 
+#include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
@@ -56,11 +58,29 @@ std::optional<std::string> ArchiveFolder::Read(std::string_view name) const {
     return platform::ReadWholeFile(path.string());
 }
 
-bool ArchiveFolder::Publish(std::string_view name, std::string_view bytes) {
-    if (Read(name) == bytes) {
+bool ArchiveFolder::Holds(const fs::path& path, std::string_view bytes) const {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != bytes.size() || error) {
         return false;
     }
+    const std::string name = path.string();
+    platform::InputFile file(name);
+    char piece[64 * 1024];
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t got = file.ReadAt(at, piece, std::min(sizeof piece, bytes.size() - at));
+        if (got == 0 || bytes.substr(at, got) != std::string_view(piece, got)) {
+            return false;
+        }
+        at += got;
+    }
+    return true;
+}
+
+bool ArchiveFolder::Publish(std::string_view name, std::string_view bytes) {
     const fs::path path = root_ / name;
+    if (Holds(path, bytes)) {
+        return false;
+    }
     fs::path partial = path;
     partial += kPartialSuffix;
     Change(partial);
@@ -72,8 +92,8 @@ bool ArchiveFolder::Publish(std::string_view name, std::string_view bytes) {
     return true;
 }
 
-std::set<std::string> ArchiveFolder::MessageFolders() const {
-    std::set<std::string> folders;
+std::unordered_set<std::string> ArchiveFolder::MessageFolders() const {
+    std::unordered_set<std::string> folders;
     for (const fs::directory_entry& entry : fs::directory_iterator(messages_)) {
         if (!IsPartial(entry.path()) && entry.is_directory()) {
             folders.insert(entry.path().filename().string());
@@ -89,7 +109,6 @@ ArchiveFolder::NewFolder::NewFolder(ArchiveFolder& archive, std::string name)
 
 ArchiveFolder::NewFolder ArchiveFolder::BeginMessageFolder(std::string name) {
     NewFolder folder(*this, std::move(name));
-    RemoveTree(folder.partial_);
     Change(folder.partial_);
     CreateFolder(folder.partial_);
     return folder;
@@ -101,13 +120,28 @@ void ArchiveFolder::NewFolder::Add(std::string_view name, std::string_view bytes
     platform::WriteWholeFile(path.string(), bytes);
 }
 
+void ArchiveFolder::NewFolder::AddShared(std::string_view name, std::string_view sharedName,
+                                         std::string_view bytes) {
+    const fs::path path = partial_ / name;
+    archive_.Change(path);
+    std::error_code error;
+    fs::create_hard_link(archive_.root_ / sharedName, path, error);
+    if (error) {
+        platform::WriteWholeFile(path.string(), bytes);
+    }
+}
+
 void ArchiveFolder::NewFolder::Commit() {
     const fs::path path = archive_.messages_ / name_;
-    // Only a folder that no page links is ever replaced: one left by an interrupted export.
-    archive_.RemoveTree(path);
     archive_.Change(path);
     std::error_code error;
     fs::rename(partial_, path, error);
+    if (error) {
+        // Only a folder that no page links is ever replaced: one left by an interrupted export.
+        archive_.RemoveTree(path);
+        archive_.Change(path);
+        fs::rename(partial_, path, error);
+    }
     Check(error, "Cannot create folder", path);
 }
 
@@ -121,7 +155,7 @@ void ArchiveFolder::RemoveTree(const fs::path& path) {
     Check(error, "Cannot remove", path);
 }
 
-void ArchiveFolder::RemoveAllBut(const std::set<std::string>& keep) {
+void ArchiveFolder::RemoveAllBut(const std::unordered_set<std::string_view>& keep) {
     std::vector<fs::path> stale;
     for (const fs::directory_entry& entry : fs::directory_iterator(messages_)) {
         if (!keep.contains(entry.path().filename().string())) {

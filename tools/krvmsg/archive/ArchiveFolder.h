@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace krvmsg::archive {
 
@@ -26,16 +26,20 @@ class ArchiveFolder {
     // The bytes of a file of the folder; nothing when there is no such file.
     std::optional<std::string> Read(std::string_view name) const;
 
-    // Replaces the file in one step, unless it holds these bytes already; true when written.
+    // Replaces the file in one step, unless it holds these bytes already (compared piece by
+    // piece, never read whole); true when written.
     bool Publish(std::string_view name, std::string_view bytes);
 
     // The message folders in place (partial ones left by an interruption are not).
-    std::set<std::string> MessageFolders() const;
+    std::unordered_set<std::string> MessageFolders() const;
 
     // A message's folder while it is written.
     class NewFolder {
       public:
         void Add(std::string_view name, std::string_view bytes);
+        // The same file as the output folder's sharedName, which holds bytes: a hard link to it
+        // where the file system allows one (a link costs less than a file), else a copy.
+        void AddShared(std::string_view name, std::string_view sharedName, std::string_view bytes);
         // Moves the folder into place under its name, replacing a folder of that name.
         void Commit();
 
@@ -48,15 +52,17 @@ class ArchiveFolder {
         std::filesystem::path partial_;
     };
 
-    // Starts the folder of one message, empty, under a partial name.
+    // Starts the folder of one message under a partial name. What an interrupted export left
+    // there belongs to the same version of the message and is written over.
     NewFolder BeginMessageFolder(std::string name);
 
     // Removes every entry of the messages folder that keep does not name (earlier versions,
     // deleted messages, partial folders) and the partial files of the output folder.
-    void RemoveAllBut(const std::set<std::string>& keep);
+    void RemoveAllBut(const std::unordered_set<std::string_view>& keep);
 
   private:
     void Change(const std::filesystem::path& path);
+    bool Holds(const std::filesystem::path& path, std::string_view bytes) const;
     void RemoveTree(const std::filesystem::path& path);
 
     std::filesystem::path root_;

@@ -1,7 +1,6 @@
 #include "tools/krvmsg/archive/ArchiveManifest.h"
 
 #include <charconv>
-#include <optional>
 #include <vector>
 
 #include "tools/krvmsg/archive/ArchiveNames.h"
@@ -39,20 +38,19 @@ int HexValue(char c) {
     return -1;
 }
 
-std::optional<std::string> DecodeField(std::string_view field) {
-    std::string decoded;
+bool DecodeField(std::string_view field, std::string& decoded) {
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '%') {
             decoded += field[i];
             continue;
         }
         if (field.size() - i < 3 || HexValue(field[i + 1]) < 0 || HexValue(field[i + 2]) < 0) {
-            return std::nullopt;
+            return false;
         }
         decoded += static_cast<char>(HexValue(field[i + 1]) << 4 | HexValue(field[i + 2]));
         i += 2;
     }
-    return decoded;
+    return true;
 }
 
 template <typename Number>
@@ -73,32 +71,32 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 
 }  // namespace
 
-std::string FormatManifest(const Manifest& manifest) {
+std::string FormatManifest(std::span<const ArchivedMessage> messages) {
     std::string text = Header();
-    for (const auto& [name, entry] : manifest) {
-        AppendField(text, name);
+    for (const ArchivedMessage& message : messages) {
+        AppendField(text, message.fileName);
         text.append("\t")
-            .append(std::to_string(entry.stamp.size))
+            .append(std::to_string(message.stamp.size))
             .append("\t")
-            .append(std::to_string(entry.stamp.modified))
-            .append(entry.stamp.isFolder ? "\tfolder\t" : "\tfile\t");
-        AppendField(text, entry.folder);
+            .append(std::to_string(message.stamp.modified))
+            .append(message.stamp.isFolder ? "\tfolder\t" : "\tfile\t");
+        AppendField(text, message.folder);
         text += '\t';
-        AppendField(text, entry.title);
+        AppendField(text, message.title);
         text += '\t';
-        AppendField(text, entry.readError);
+        AppendField(text, message.readError);
         text += '\n';
     }
     return text;
 }
 
-Manifest ParseManifest(std::string_view text) {
+std::vector<ArchivedMessage> ParseManifest(std::string_view text) {
     const std::string header = Header();
     if (!text.starts_with(header)) {
         return {};
     }
     text.remove_prefix(header.size());
-    Manifest manifest;
+    std::vector<ArchivedMessage> messages;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         if (end == std::string_view::npos) {
@@ -109,21 +107,16 @@ Manifest ParseManifest(std::string_view text) {
         if (fields.size() != 7 || (fields[3] != "file" && fields[3] != "folder")) {
             return {};
         }
-        ManifestEntry entry{{0, 0, fields[3] == "folder"}, {}, {}, {}};
-        std::optional<std::string> name = DecodeField(fields[0]);
-        std::optional<std::string> folder = DecodeField(fields[4]);
-        std::optional<std::string> title = DecodeField(fields[5]);
-        std::optional<std::string> readError = DecodeField(fields[6]);
-        if (!name || !folder || !title || !readError || !ParseNumber(fields[1], entry.stamp.size) ||
-            !ParseNumber(fields[2], entry.stamp.modified)) {
+        ArchivedMessage& message = messages.emplace_back();
+        message.stamp.isFolder = fields[3] == "folder";
+        if (!DecodeField(fields[0], message.fileName) || !DecodeField(fields[4], message.folder) ||
+            !DecodeField(fields[5], message.title) || !DecodeField(fields[6], message.readError) ||
+            !ParseNumber(fields[1], message.stamp.size) ||
+            !ParseNumber(fields[2], message.stamp.modified)) {
             return {};
         }
-        entry.folder = std::move(*folder);
-        entry.title = std::move(*title);
-        entry.readError = std::move(*readError);
-        manifest.insert_or_assign(std::move(*name), std::move(entry));
     }
-    return manifest;
+    return messages;
 }
 
 }  // namespace krvmsg::archive

@@ -3,28 +3,19 @@
 // An export reads it to keep what has not changed and writes it after the pages.
 #pragma once
 
-#include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/Platform.h"
+#include "tools/krvmsg/archive/ArchivedMessage.h"
 
 namespace krvmsg::archive {
 
-struct ManifestEntry {
-    platform::PathStamp stamp;
-    std::string folder;
-    std::string title;      // GBK
-    std::string readError;  // GBK
-};
+std::string FormatManifest(std::span<const ArchivedMessage> messages);
 
-// Keyed by bare name (GBK).
-using Manifest = std::map<std::string, ManifestEntry>;
-
-std::string FormatManifest(const Manifest& manifest);
-
-// The manifest that text holds; empty when text is not a manifest of this version, so that an
+// The messages that text records; none when text is not a manifest of this version, so that an
 // export from another version, or a damaged manifest, rewrites everything.
-Manifest ParseManifest(std::string_view text);
+std::vector<ArchivedMessage> ParseManifest(std::string_view text);
 
 }  // namespace krvmsg::archive

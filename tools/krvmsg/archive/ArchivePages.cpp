@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "message_store/Categories.h"
+#include "message_store/HistoryFolder.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
@@ -111,7 +112,7 @@ std::string IndexPage(const std::vector<CategoryCount>& counts) {
     return page;
 }
 
-std::string CategoryPage(int categoryNumber, const std::vector<const ListedMessage*>& messages) {
+std::string CategoryPage(int categoryNumber, const std::vector<const ArchivedMessage*>& messages) {
     const std::string caption = HtmlFromGbk(CategoryCaption(categoryNumber));
     std::string page = PageStart(caption);
     page.append("<p><a href=\"")
@@ -125,14 +126,20 @@ std::string CategoryPage(int categoryNumber, const std::vector<const ListedMessa
         page.append("<p class=\"empty\">No messages.</p>\n").append(kPageEnd);
         return page;
     }
+    // Room for every row at once: a page of many messages grows by no copy of itself.
+    std::size_t room = page.size() + 1024;
+    for (const ArchivedMessage* message : messages) {
+        room += 160 + 2 * (message->folder.size() + message->title.size());
+    }
+    page.reserve(room);
     page.append("<table>\n<thead><tr><th>Date</th><th>Title</th></tr></thead>\n<tbody>\n");
-    for (const ListedMessage* message : messages) {
+    for (const ArchivedMessage* message : messages) {
         const std::string href =
             std::string(kMessagesFolder) + "/" + message->folder + "/" + kMessagePage;
         page.append("<tr><td class=\"date\"><a href=\"")
             .append(href)
             .append("\">")
-            .append(HtmlFromGbk(message->dateCaption))
+            .append(HtmlFromGbk(krv::MessageDateCaption(message->fileName)))
             .append("</a></td><td><a class=\"title\" href=\"")
             .append(href)
             .append("\">")
@@ -149,10 +156,10 @@ std::string CategoryPage(int categoryNumber, const std::vector<const ListedMessa
     return page;
 }
 
-std::string MessagePage(int categoryNumber, const ListedMessage& message, std::string_view link,
+std::string MessagePage(int categoryNumber, const ArchivedMessage& message, std::string_view link,
                         bool hasPageSet) {
     const std::string title = HtmlFromGbk(message.title);
-    const std::string caption = HtmlFromGbk(message.dateCaption);
+    const std::string caption = HtmlFromGbk(krv::MessageDateCaption(message.fileName));
     std::string page = PageStart(title.empty() ? caption : title);
     page.append("<p><a href=\"../../")
         .append(kIndexPage)

@@ -6,16 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace krvmsg::archive {
+#include "tools/krvmsg/archive/ArchivedMessage.h"
 
-// One message as the category page lists it and the message page shows it.
-struct ListedMessage {
-    std::string fileName;     // bare name, GBK
-    std::string dateCaption;  // GBK
-    std::string title;        // GBK; empty when the listing reader refused the file
-    std::string readError;    // GBK; why the message's page set could not be read, or empty
-    std::string folder;       // under the messages folder
-};
+namespace krvmsg::archive {
 
 // A leaf of the category tree with the number of its messages.
 struct CategoryCount {
@@ -28,12 +21,12 @@ struct CategoryCount {
 std::string IndexPage(const std::vector<CategoryCount>& counts);
 
 // The messages of one category in the order given (newest first), each linking to its page.
-std::string CategoryPage(int categoryNumber, const std::vector<const ListedMessage*>& messages);
+std::string CategoryPage(int categoryNumber, const std::vector<const ArchivedMessage*>& messages);
 
 // The page of one message inside its folder: date caption, title, link (clickable only for a safe
 // scheme), a link back to its category and, when hasPageSet, the message's page in a frame that
 // runs no script and cannot navigate the archive.
-std::string MessagePage(int categoryNumber, const ListedMessage& message, std::string_view link,
+std::string MessagePage(int categoryNumber, const ArchivedMessage& message, std::string_view link,
                         bool hasPageSet);
 
 // The message's page (GBK) as the frame shows it: its bytes unchanged behind a declaration of

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "message_store/Categories.h"
 #include "message_store/HistoryFolder.h"
@@ -18,13 +19,6 @@
 namespace krvmsg::archive {
 namespace {
 
-// One entry of a category's folder search.
-struct Found {
-    int category;
-    std::string fileName;
-    platform::PathStamp stamp;
-};
-
 std::vector<int> CategoryNumbers() {
     std::vector<int> numbers;
     krv::NumberCategoryLeaves(
@@ -34,22 +28,49 @@ std::vector<int> CategoryNumbers() {
     return numbers;
 }
 
-// Every message file of every category, each category in the order of its folder search, as
-// the window lists it.
-std::vector<Found> FindMessages(const std::string& historyDir) {
-    std::vector<Found> found;
-    for (const int number : CategoryNumbers()) {
-        platform::FindFiles(historyDir + std::to_string(number) + "=*.msg",
-                            [&](const platform::FoundEntry& entry) {
-                                found.push_back({number, entry.name, {0, 0, entry.isFolder}});
-                            });
+// The category whose search pattern "<number>=*.msg" takes a name that ends in ".msg": the
+// number written without leading zeros, then "="; 0 for none.
+int CategoryOf(std::string_view fileName, const std::vector<int>& numbers) {
+    const std::size_t equals = fileName.find('=');
+    if (equals == std::string_view::npos || equals == 0 || fileName.front() == '0') {
+        return 0;
     }
-    for (Found& message : found) {
+    int number = 0;
+    for (const char c : fileName.substr(0, equals)) {
+        if (c < '0' || c > '9' || number > 1000) {
+            return 0;
+        }
+        number = number * 10 + (c - '0');
+    }
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end() ? number : 0;
+}
+
+// Every message file of every category, category after category, each in the order of the
+// folder search, as the window lists them. One search serves all categories: each category's own
+// search would meet its names in the same order.
+std::vector<ArchivedMessage> FindMessages(const std::string& historyDir,
+                                          const std::vector<int>& numbers) {
+    std::vector<ArchivedMessage> found;
+    platform::FindFiles(historyDir + "*.msg", [&](const platform::FoundEntry& entry) {
+        if (CategoryOf(entry.name, numbers) != 0) {
+            found.push_back({entry.name, {0, 0, entry.isFolder}, {}, {}, {}});
+        }
+    });
+    std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+        return CategoryOf(a.fileName, numbers) < CategoryOf(b.fileName, numbers);
+    });
+    found.shrink_to_fit();
+    for (ArchivedMessage& message : found) {
         // A file gone since the search keeps the stamp of nothing, and reads as gone.
         message.stamp = platform::StampOf(krv::MessagePath(historyDir, message.fileName))
                             .value_or(message.stamp);
     }
     return found;
+}
+
+std::string_view Background() {
+    const std::span<const char> background = platform::Resource("bg", "FILE");
+    return {background.data(), background.size()};
 }
 
 // The title that the window's list shows for a message whose page set cannot be read: the
@@ -65,32 +86,30 @@ std::string ListingTitle(const std::string& path) {
     return title;
 }
 
-void WriteMessageFolder(ArchiveFolder& archive, int category, const ListedMessage& listed,
+void WriteMessageFolder(ArchiveFolder& archive, int category, const ArchivedMessage& message,
                         std::string_view link, std::span<const std::string_view> pictures,
                         std::optional<std::string_view> page) {
-    ArchiveFolder::NewFolder out = archive.BeginMessageFolder(listed.folder);
+    ArchiveFolder::NewFolder out = archive.BeginMessageFolder(message.folder);
     if (page) {
         for (std::size_t n = 0; n < pictures.size(); ++n) {
             out.Add(krv::PictureFileName(static_cast<int>(n + 1)), pictures[n]);
         }
-        const std::span<const char> background = platform::Resource("bg", "FILE");
-        out.Add(krv::kBackgroundFileName, std::string_view(background.data(), background.size()));
+        out.AddShared(krv::kBackgroundFileName, krv::kBackgroundFileName, Background());
         out.Add(krv::kPageFileName, FramedPage(*page));
     }
-    out.Add(kMessagePage, MessagePage(category, listed, link, page.has_value()));
+    out.Add(kMessagePage, MessagePage(category, message, link, page.has_value()));
     out.Commit();
 }
 
-// Reads one message as the preview reads it and, unless archive is null, writes its folder: its
-// page set when the reader takes it, and its page. A folder, or a file gone, has no page set.
-ListedMessage ExportMessage(const std::string& historyDir, const Found& found, std::string folder,
-                            ArchiveFolder* archive) {
-    ListedMessage listed{
-        found.fileName, krv::MessageDateCaption(found.fileName), {}, {}, std::move(folder)};
-    const std::string path = krv::MessagePath(historyDir, found.fileName);
+// Reads one message as the preview reads it, for its title and the reader's error, and unless
+// archive is null writes its folder: its page set when the reader takes it, and its page. A
+// folder, or a file gone, has no page set.
+void ExportMessage(const std::string& historyDir, int category, ArchivedMessage& message,
+                   ArchiveFolder* archive) {
+    const std::string path = krv::MessagePath(historyDir, message.fileName);
     std::string link;
     platform::InputFile file;
-    if (!found.stamp.isFolder) {
+    if (!message.stamp.isFolder) {
         file = platform::InputFile::OpenExisting(path);
     }
     try {
@@ -106,20 +125,19 @@ ListedMessage ExportMessage(const std::string& historyDir, const Found& found, s
             const std::string_view page =
                 krv::DecodeMessage(reader, file.Size(), link,
                                    [&](std::string_view picture) { pictures.push_back(picture); });
-            listed.title = krv::FindTitle(page);
+            message.title = krv::FindTitle(page);
             if (archive != nullptr) {
-                WriteMessageFolder(*archive, found.category, listed, link, pictures, page);
+                WriteMessageFolder(*archive, category, message, link, pictures, page);
             }
-            return listed;
+            return;
         }
     } catch (const platform::Error& error) {
-        listed.readError = error.what();
-        listed.title = ListingTitle(path);
+        message.readError = error.what();
+        message.title = ListingTitle(path);
     }
     if (archive != nullptr) {
-        WriteMessageFolder(*archive, found.category, listed, link, {}, std::nullopt);
+        WriteMessageFolder(*archive, category, message, link, {}, std::nullopt);
     }
-    return listed;
 }
 
 bool SameStamp(const platform::PathStamp& a, const platform::PathStamp& b) {
@@ -130,71 +148,82 @@ bool SameStamp(const platform::PathStamp& a, const platform::PathStamp& b) {
 
 ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive,
                            const ExportProgress& progress) {
-    const Manifest previous = ParseManifest(archive.Read(kManifestFile).value_or(""));
-    const std::set<std::string> present = archive.MessageFolders();
-    const std::vector<Found> found = FindMessages(historyDir);
+    const std::vector<int> numbers = CategoryNumbers();
+    std::vector<ArchivedMessage> earlier = ParseManifest(archive.Read(kManifestFile).value_or(""));
+    std::unordered_map<std::string_view, ArchivedMessage*> earlierByName;
+    for (ArchivedMessage& message : earlier) {
+        earlierByName.emplace(message.fileName, &message);
+    }
+    std::unordered_set<std::string> present = archive.MessageFolders();
+    // Not resized from here on: used holds views of the folders' names.
+    std::vector<ArchivedMessage> messages = FindMessages(historyDir, numbers);
+    // The background that every message folder shares.
+    archive.Publish(krv::kBackgroundFileName, Background());
 
     ExportResult result;
-    result.messages = found.size();
-    Manifest manifest;
-    std::set<std::string> used;
-    std::vector<ListedMessage> listed;
-    listed.reserve(found.size());
-    for (const Found& message : found) {
+    result.messages = messages.size();
+    std::unordered_set<std::string_view> used;
+    for (std::size_t done = 0; done < messages.size(); ++done) {
+        ArchivedMessage& message = messages[done];
         const std::string folder =
             MessageFolderName(message.fileName, message.stamp.size, message.stamp.modified);
-        const auto kept = previous.find(message.fileName);
-        if (kept != previous.end() && SameStamp(kept->second.stamp, message.stamp) &&
-            kept->second.folder.starts_with(folder) && present.contains(kept->second.folder) &&
-            !used.contains(kept->second.folder)) {
-            listed.push_back({message.fileName, krv::MessageDateCaption(message.fileName),
-                              kept->second.title, kept->second.readError, kept->second.folder});
+        const auto kept = earlierByName.find(message.fileName);
+        if (kept != earlierByName.end() && SameStamp(kept->second->stamp, message.stamp) &&
+            kept->second->folder.starts_with(folder) && present.contains(kept->second->folder) &&
+            !used.contains(kept->second->folder)) {
+            message.folder = std::move(kept->second->folder);
+            message.title = std::move(kept->second->title);
+            message.readError = std::move(kept->second->readError);
         } else {
             // Two names whose folder names meet (a hash collision) get folders of their own.
-            std::string unique = folder;
-            for (int n = 2; used.contains(unique); ++n) {
-                unique = folder + "-" + std::to_string(n);
+            message.folder = folder;
+            for (int n = 2; used.contains(message.folder); ++n) {
+                message.folder = folder + "-" + std::to_string(n);
             }
             // A folder in place but not in the manifest was left complete by an interrupted
             // export for this very version of the file, and a page may link it already: it
             // stays as it is.
-            const bool inPlace = present.contains(unique);
-            listed.push_back(
-                ExportMessage(historyDir, message, unique, inPlace ? nullptr : &archive));
+            const bool inPlace = present.contains(message.folder);
+            ExportMessage(historyDir, CategoryOf(message.fileName, numbers), message,
+                          inPlace ? nullptr : &archive);
             result.written += inPlace ? 0 : 1;
         }
-        const ListedMessage& last = listed.back();
-        used.insert(last.folder);
-        manifest.insert_or_assign(message.fileName, ManifestEntry{message.stamp, last.folder,
-                                                                  last.title, last.readError});
+        used.insert(message.folder);
         if (progress) {
-            progress(listed.size(), found.size());
+            progress(done + 1, messages.size());
         }
     }
+    // What the pages below do not need goes before they take their room.
+    std::unordered_map<std::string_view, ArchivedMessage*>().swap(earlierByName);
+    std::vector<ArchivedMessage>().swap(earlier);
+    std::unordered_set<std::string>().swap(present);
 
     // The pages go up once every folder they link is in place.
     std::vector<CategoryCount> counts;
-    for (const int number : CategoryNumbers()) {
-        std::vector<const ListedMessage*> messages;
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            if (found[i].category == number) {
-                messages.push_back(&listed[i]);
+    for (const int number : numbers) {
+        std::vector<std::pair<std::string, const ArchivedMessage*>> listed;
+        for (const ArchivedMessage& message : messages) {
+            if (CategoryOf(message.fileName, numbers) == number) {
+                listed.emplace_back(krv::MessageDateCaption(message.fileName), &message);
             }
         }
         // Newest first, as the window sorts its list; equal captions stay in the order found.
-        std::stable_sort(messages.begin(), messages.end(), [](const auto* a, const auto* b) {
-            return krv::CompareDateCaptions(a->dateCaption, b->dateCaption) < 0;
+        std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+            return krv::CompareDateCaptions(a.first, b.first) < 0;
         });
-        for (const ListedMessage* message : messages) {
+        std::vector<const ArchivedMessage*> ordered;
+        for (const auto& [caption, message] : listed) {
+            ordered.push_back(message);
             if (!message->readError.empty()) {
                 result.refused.push_back({message->fileName, message->readError});
             }
         }
-        archive.Publish(CategoryPageName(number), CategoryPage(number, messages));
-        counts.push_back({number, static_cast<int>(messages.size())});
+        listed.clear();
+        archive.Publish(CategoryPageName(number), CategoryPage(number, ordered));
+        counts.push_back({number, static_cast<int>(ordered.size())});
     }
     archive.Publish(kIndexPage, IndexPage(counts));
-    archive.Publish(kManifestFile, FormatManifest(manifest));
+    archive.Publish(kManifestFile, FormatManifest(messages));
     archive.RemoveAllBut(used);
     return result;
 }
