@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -389,6 +390,26 @@ TEST_F(KrvmsgExportTest, AnEmptyHistoryGivesEveryCategoryMarkedEmpty) {
     EXPECT_EQ(empty, 7u);
     EXPECT_NE(ReadFile(Out() / "category-7.html").find("No messages."), std::string::npos);
     EXPECT_EQ(WalkArchive(Out()).missing, std::vector<std::string>());
+}
+
+// On a terminal (here the one that script(1) gives it) the export shows how far it is, on one
+// line that each step overwrites; elsewhere it shows nothing (see the tests above).
+TEST_F(KrvmsgExportTest, ShowsItsProgressOnATerminal) {
+    for (const char* name :
+         {"4=xyz20050601123045.msg", "4=xyz20060601123045.msg", "6=xyz20060601123045.msg"}) {
+        WriteMessage(name, "t");
+    }
+    const fs::path shown = root_ / "terminal";
+    const std::string command = "script -qec \"'" KRVMSG_PATH "' export '" + History().string() +
+                                "' '" + Out().string() + "'\" /dev/null >'" + shown.string() + "'";
+
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    const std::string terminal = ReadFile(shown);
+    EXPECT_NE(terminal.find("\rexported 1 of 3 messages\rexported 2 of 3 messages"),
+              std::string::npos)
+        << terminal;
+    EXPECT_NE(terminal.find("\rexported 3 of 3 messages\r\n"), std::string::npos) << terminal;
 }
 
 struct FailureCase {
