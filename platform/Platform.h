@@ -119,6 +119,10 @@ struct FoundEntry {
 // exist gives no entries.
 void FindFiles(const std::string& pattern, const std::function<void(const FoundEntry&)>& onEntry);
 
+// Raises `Cannot read folder "<path>". <system reason>` unless path names a folder whose entries
+// can be listed: the folder search above lists nothing for a folder it cannot open.
+void RequireReadableFolder(const std::string& path);
+
 // The Windows numbers that cross this interface, which portable code names without <windows.h>;
 // the Win32 backend checks them against its values.
 inline constexpr std::uint32_t kErrorFileNotFound = 2;      // ERROR_FILE_NOT_FOUND

@@ -1,6 +1,7 @@
 // Runs `krvmsg export` as a process over scratch history folders and reads the archive it writes
 // as a browser would: the pages, their links and the files they lead to.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -412,6 +413,24 @@ TEST_F(KrvmsgExportTest, ShowsItsProgressOnATerminal) {
     EXPECT_NE(terminal.find("\rexported 3 of 3 messages\r\n"), std::string::npos) << terminal;
 }
 
+// The folder search lists nothing for a folder it may not open: the export says so instead of
+// writing an empty archive.
+TEST_F(KrvmsgExportTest, RefusesAHistoryFolderThatCannotBeRead) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "the superuser reads every folder";
+    }
+    WriteMessage("4=xyz20050601123045.msg", "t");
+    fs::permissions(History(), fs::perms::none);
+
+    const Result result = Export();
+
+    fs::permissions(History(), fs::perms::owner_all);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "krvmsg: Cannot read folder \"" + History().string() + "/\". Permission denied\n");
+    EXPECT_FALSE(fs::exists(Out()));
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> args;  // "H": the history folder, "R": the scratch root
@@ -447,8 +466,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoOutputFolder", {"H"}, 2, "export needs"},
         FailureCase{"ThreeFolders", {"H", "R/a", "R/b"}, 2, "export needs"},
         FailureCase{"EmptyOutputFolder", {"H", ""}, 2, "export needs"},
-        FailureCase{"MissingHistory", {"R/absent", "R/out"}, 1, "Cannot read history folder"},
-        FailureCase{"HistoryIsAFile", {"R/file", "R/out"}, 1, "Cannot read history folder"},
+        FailureCase{"MissingHistory", {"R/absent", "R/out"}, 1, "Cannot read folder"},
+        FailureCase{"HistoryIsAFile", {"R/file", "R/out"}, 1, "Cannot read folder"},
         FailureCase{"OutputBelowAMissingFolder", {"H", "R/absent/out"}, 1, "Cannot create folder"},
         FailureCase{"OutputIsAFile", {"H", "R/file"}, 1, "Cannot create folder"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,6 @@
 // krvmsg export HISTORY_DIR OUT_DIR
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
@@ -46,25 +45,19 @@ class TerminalProgress {
     std::size_t shown_ = ~std::size_t{0};
 };
 
-// A history folder that cannot be listed would export as an empty archive: say so instead.
-void RequireReadableFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error) {
-        throw platform::Error("Cannot read history folder \"" + folder + "\". " + error.message());
-    }
-}
-
 }  // namespace
 
 int RunExport(const Arguments& args) {
     if (args.size() != 2 || args[0].empty() || args[1].empty()) {
         throw UsageError("export needs a history folder and an output folder");
     }
-    RequireReadableFolder(args[0]);
+    // The folder keeps the system's spelling; only a separator is added for the names after it.
+    const std::string historyDir = JoinPath(args[0], "");
+    // A history folder that cannot be listed would export as an empty archive.
+    platform::RequireReadableFolder(historyDir);
     archive::ArchiveFolder folder{std::filesystem::path(args[1])};
     const archive::ExportResult result = archive::ExportHistory(
-        JoinPath(args[0], ""), folder,
+        historyDir, folder,
         StandardErrorIsTerminal() ? archive::ExportProgress(TerminalProgress()) : nullptr);
     // As list reports them: each message that could not be read, after the work.
     for (const archive::RefusedMessage& refused : result.refused) {
