@@ -36,18 +36,8 @@ constexpr std::string_view kProgramTitle =
 constexpr std::string_view kLinkLabel =
     "\xe8\xbf\x9e\xe6\x8e\xa5\xe5\x9c\xb0\xe5\x9d\x80\xef\xbc\x9a";
 
-// The category number of each row of the table, 0 for a group.
-std::vector<int> RowNumbers() {
-    std::vector<int> numbers(krv::kCategoryTable.size(), 0);
-    krv::NumberCategoryLeaves(
-        krv::kCategoryTable.size(),
-        [](std::size_t row) { return krv::kCategoryTable[row].childCount > 0; },
-        [&](std::size_t row, int number) { numbers[row] = number; });
-    return numbers;
-}
-
 std::string_view CategoryCaption(int categoryNumber) {
-    const std::vector<int> numbers = RowNumbers();
+    const std::vector<int> numbers = CategoryRowNumbers();
     for (std::size_t row = 0; row < numbers.size(); ++row) {
         if (numbers[row] == categoryNumber) {
             return krv::kCategoryTable[row].caption;
@@ -80,10 +70,19 @@ std::string MessageCount(int messages) {
 
 }  // namespace
 
+std::vector<int> CategoryRowNumbers() {
+    std::vector<int> numbers(krv::kCategoryTable.size(), 0);
+    krv::NumberCategoryLeaves(
+        krv::kCategoryTable.size(),
+        [](std::size_t row) { return krv::kCategoryTable[row].childCount > 0; },
+        [&](std::size_t row, int number) { numbers[row] = number; });
+    return numbers;
+}
+
 std::string IndexPage(const std::vector<CategoryCount>& counts) {
     std::string page = PageStart(std::string(kProgramTitle));
     page.append("<h1>").append(kProgramTitle).append("</h1>\n<ul class=\"tree\">\n");
-    const std::vector<int> numbers = RowNumbers();
+    const std::vector<int> numbers = CategoryRowNumbers();
     for (std::size_t row = 0; row < numbers.size(); ++row) {
         const krv::CategoryRow& node = krv::kCategoryTable[row];
         const std::string caption = HtmlFromGbk(node.caption);

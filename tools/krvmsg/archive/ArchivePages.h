@@ -10,6 +10,9 @@
 
 namespace krvmsg::archive {
 
+// The category number of each row of the window's category table, 0 for a group.
+std::vector<int> CategoryRowNumbers();
+
 // A leaf of the category tree with the number of its messages.
 struct CategoryCount {
     int number;

@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "message_store/Categories.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "message_store/ProcessMsg.h"
@@ -20,11 +19,8 @@ namespace krvmsg::archive {
 namespace {
 
 std::vector<int> CategoryNumbers() {
-    std::vector<int> numbers;
-    krv::NumberCategoryLeaves(
-        krv::kCategoryTable.size(),
-        [](std::size_t row) { return krv::kCategoryTable[row].childCount > 0; },
-        [&](std::size_t, int number) { numbers.push_back(number); });
+    std::vector<int> numbers = CategoryRowNumbers();
+    std::erase(numbers, 0);
     return numbers;
 }
 

@@ -39,8 +39,8 @@ std::string HtmlFromGbk(std::string_view gbk) {
 }
 
 bool IsClickableLink(std::string_view link) {
-    // The browser takes the scheme from the link's first bytes only when no blank or control
-    // character stands before it, so a link that passes here keeps its scheme in the browser.
+    // The scheme must stand at the very start: the browser drops blanks and control characters
+    // before it, so " javascript:" would run as a script though it begins with no scheme here.
     constexpr std::array<std::string_view, 5> kSchemes = {
         "http:", "https:", "ftp:", "mailto:", "file:"};
     return std::any_of(kSchemes.begin(), kSchemes.end(), [&](std::string_view scheme) {
