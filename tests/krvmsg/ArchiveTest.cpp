@@ -26,8 +26,10 @@ namespace fs = std::filesystem;
 using namespace krvmsg::archive;
 
 struct NameCase {
+    const char* name;
     std::string bareName;
     std::string readable;  // what the folder name starts with
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MessageFolderNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -41,19 +43,24 @@ TEST_P(MessageFolderNameTest, KeepsSafeReadableCharactersAndAHash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Archive, MessageFolderNameTest,
-    ::testing::Values(NameCase{"3=xyz20050601123045.msg", "3-xyz20050601123045-"},
-                      NameCase{"4=ABC20050601123045.MSG", "4-abc20050601123045-"},
-                      NameCase{"4=../../x\\y<>&\"'%20.msg", "4-x-y-20-"},
-                      NameCase{"4=\xd0\xc2\xce\xc5"
+    ::testing::Values(NameCase{"WellFormed", "3=xyz20050601123045.msg", "3-xyz20050601123045-"},
+                      NameCase{"CapitalLetters", "4=ABC20050601123045.MSG", "4-abc20050601123045-"},
+                      NameCase{"PathAndMarkupCharacters", "4=../../x\\y<>&\"'%20.msg", "4-x-y-20-"},
+                      NameCase{"Chinese",
+                               "4=\xd0\xc2\xce\xc5"
                                "20050601.msg",
                                "4-20050601-"},
-                      NameCase{"\xd0\xc2\xce\xc5.msg", ""},
+                      NameCase{"ChineseOnly", "\xd0\xc2\xce\xc5.msg", ""},
                       // 茅 and 蔼 in GBK end in the letters "a" and "B".
-                      NameCase{"4=\xc3\x61\xb0\x42"
+                      NameCase{"TrailBytesThatAreLetters",
+                               "4=\xc3\x61\xb0\x42"
                                "x.msg",
                                "4-x-"},
-                      NameCase{"4=" + std::string(300, 'a') + ".msg", "4-" + std::string(38, 'a')},
-                      NameCase{"4=CON.msg", "4-con-"}, NameCase{".msg", ""}));
+                      NameCase{"Long", "4=" + std::string(300, 'a') + ".msg",
+                               "4-" + std::string(38, 'a')},
+                      NameCase{"DeviceName", "4=CON.msg", "4-con-"},
+                      NameCase{"ExtensionOnly", ".msg", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Names that a case-insensitive file system would take for one, and versions of one file, get
 // folders of their own.
@@ -69,6 +76,9 @@ TEST(MessageFolderName, TellsApartLetterCaseAndVersions) {
 struct LinkCase {
     std::string link;
     bool clickable;
+    friend void PrintTo(const LinkCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.link);
+    }
 };
 
 class ClickableLinkTest : public ::testing::TestWithParam<LinkCase> {};
@@ -85,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"JAVASCRIPT:alert(1)", false}, LinkCase{" http://x/", false},
                       LinkCase{"\thttp://x/", false}, LinkCase{"data:text/html,x", false},
                       LinkCase{"vbscript:msgbox", false}, LinkCase{"http", false},
-                      LinkCase{"news.example.com", false}, LinkCase{"", false}));
+                      LinkCase{"news.example.com", false}, LinkCase{"", false}),
+    [](const auto& info) { return "Link" + std::to_string(info.index); });
 
 TEST(HtmlText, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
     EXPECT_EQ(EscapeHtml("<a href=\"x\" title='y'>&amp;</a>"),
@@ -170,7 +181,8 @@ TEST_P(DamagedManifestTest, ReadsAsEmpty) {
 INSTANTIATE_TEST_SUITE_P(Archive, DamagedManifestTest,
                          ::testing::Values("manifest 1>manifest 0", "\t1\t>\tx\t", "\t2\t>\t2x\t",
                                            "file>fil", "4=a>4=%G", "\tt\t>\tt",
-                                           "\n4=>4=", "\t\n>\t"));
+                                           "\n4=>4=", "\t\n>\t"),
+                         [](const auto& info) { return "Edit" + std::to_string(info.index); });
 
 // Stops an export at a chosen change to the disk, as an interruption would.
 struct Interrupted {};

@@ -264,7 +264,8 @@ INSTANTIATE_TEST_SUITE_P(Export, KrvmsgExportNameTest,
                                            "4=" + std::string(240, 'A') + ".msg",
                                            "4=abc20050601123045 %20#?&=;.msg",
                                            "4=..\\..\\abc20050601123045.msg", "4=...msg",
-                                           "4=CON.msg", "4=" + kNewsGbk + ".msg"));
+                                           "4=CON.msg", "4=" + kNewsGbk + ".msg"),
+                         [](const auto& info) { return "Name" + std::to_string(info.index); });
 
 TEST_F(KrvmsgExportTest, DamagedMessagesAreListedWithTheReadersErrorAndReported) {
     WriteMessage("5=xyz20050601123045.msg", "first");
