@@ -343,6 +343,26 @@ TEST_F(KrvmsgExportTest, ExportingAgainChangesNothingWhenNothingChanged) {
     EXPECT_EQ(Times(Out()), before);
 }
 
+// With nothing changed in the history folder the pages are not made again, unless one is
+// missing or something else stands in the messages folder.
+TEST_F(KrvmsgExportTest, ExportingAgainRestoresWhatIsMissingOrStray) {
+    WriteMessage("4=xyz20050601123045.msg", "one");
+    ASSERT_EQ(Export().status, 0);
+    const std::string index = ReadFile(Out() / "index.html");
+    const std::string category = ReadFile(Out() / "category-4.html");
+    fs::remove(Out() / "index.html");
+    fs::remove(Out() / "category-4.html");
+    fs::create_directory(Out() / "messages" / "stray");
+
+    const Result result = Export();
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(Out() / "index.html"), index);
+    EXPECT_EQ(ReadFile(Out() / "category-4.html"), category);
+    EXPECT_FALSE(fs::exists(Out() / "messages" / "stray"));
+    EXPECT_EQ(WalkArchive(Out()).missing, std::vector<std::string>());
+}
+
 TEST_F(KrvmsgExportTest, ExportingAgainAddsNewRemovesDeletedAndRewritesOnlyWhatChanged) {
     WriteMessage("4=xyz20050601123045.msg", "kept");
     WriteMessage("4=xyz20060601123045.msg", "deleted");

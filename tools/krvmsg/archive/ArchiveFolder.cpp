@@ -92,14 +92,21 @@ bool ArchiveFolder::Publish(std::string_view name, std::string_view bytes) {
     return true;
 }
 
-std::unordered_set<std::string> ArchiveFolder::MessageFolders() const {
-    std::unordered_set<std::string> folders;
+ArchiveFolder::MessagesListing ArchiveFolder::ListMessages() const {
+    MessagesListing listing;
     for (const fs::directory_entry& entry : fs::directory_iterator(messages_)) {
         if (!IsPartial(entry.path()) && entry.is_directory()) {
-            folders.insert(entry.path().filename().string());
+            listing.folders.insert(entry.path().filename().string());
+        } else {
+            ++listing.others;
         }
     }
-    return folders;
+    return listing;
+}
+
+bool ArchiveFolder::Has(std::string_view name) const {
+    std::error_code error;
+    return fs::is_regular_file(root_ / name, error);
 }
 
 ArchiveFolder::NewFolder::NewFolder(ArchiveFolder& archive, std::string name)

@@ -30,8 +30,16 @@ class ArchiveFolder {
     // piece, never read whole); true when written.
     bool Publish(std::string_view name, std::string_view bytes);
 
-    // The message folders in place (partial ones left by an interruption are not).
-    std::unordered_set<std::string> MessageFolders() const;
+    // What the messages folder holds: the message folders in place, and how many other entries
+    // (partial folders left by an interruption, strays) stand beside them.
+    struct MessagesListing {
+        std::unordered_set<std::string> folders;
+        std::size_t others = 0;
+    };
+    MessagesListing ListMessages() const;
+
+    // True when the folder holds a file of that name.
+    bool Has(std::string_view name) const;
 
     // A message's folder while it is written.
     class NewFolder {

@@ -136,6 +136,12 @@ void ExportMessage(const std::string& historyDir, int category, ArchivedMessage&
     }
 }
 
+bool HasEveryPage(const ArchiveFolder& archive, const std::vector<int>& numbers) {
+    return archive.Has(kIndexPage) && archive.Has(kManifestFile) &&
+           std::all_of(numbers.begin(), numbers.end(),
+                       [&](int number) { return archive.Has(CategoryPageName(number)); });
+}
+
 bool SameStamp(const platform::PathStamp& a, const platform::PathStamp& b) {
     return a.size == b.size && a.modified == b.modified && a.isFolder == b.isFolder;
 }
@@ -150,7 +156,8 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
     for (ArchivedMessage& message : earlier) {
         earlierByName.emplace(message.fileName, &message);
     }
-    std::unordered_set<std::string> present = archive.MessageFolders();
+    ArchiveFolder::MessagesListing listing = archive.ListMessages();
+    std::unordered_set<std::string>& present = listing.folders;
     // Not resized from here on: used holds views of the folders' names.
     std::vector<ArchivedMessage> messages = FindMessages(historyDir, numbers);
     // The background that every message folder shares.
@@ -159,6 +166,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
     ExportResult result;
     result.messages = messages.size();
     std::unordered_set<std::string_view> used;
+    std::size_t keptCount = 0;
     for (std::size_t done = 0; done < messages.size(); ++done) {
         ArchivedMessage& message = messages[done];
         const std::string folder =
@@ -170,6 +178,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
             message.folder = std::move(kept->second->folder);
             message.title = std::move(kept->second->title);
             message.readError = std::move(kept->second->readError);
+            ++keptCount;
         } else {
             // Two names whose folder names meet (a hash collision) get folders of their own.
             message.folder = folder;
@@ -189,6 +198,11 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
             progress(done + 1, messages.size());
         }
     }
+    // Every message kept, none gone, nothing else in the messages folder: the pages and the
+    // manifest, made from the same messages, would come out as they are.
+    const bool unchanged = keptCount == messages.size() && earlier.size() == messages.size() &&
+                           present.size() == messages.size() && listing.others == 0 &&
+                           HasEveryPage(archive, numbers);
     // What the pages below do not need goes before they take their room.
     std::unordered_map<std::string_view, ArchivedMessage*>().swap(earlierByName);
     std::vector<ArchivedMessage>().swap(earlier);
@@ -215,12 +229,16 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
             }
         }
         listed.clear();
-        archive.Publish(CategoryPageName(number), CategoryPage(number, ordered));
+        if (!unchanged) {
+            archive.Publish(CategoryPageName(number), CategoryPage(number, ordered));
+        }
         counts.push_back({number, static_cast<int>(ordered.size())});
     }
-    archive.Publish(kIndexPage, IndexPage(counts));
-    archive.Publish(kManifestFile, FormatManifest(messages));
-    archive.RemoveAllBut(used);
+    if (!unchanged) {
+        archive.Publish(kIndexPage, IndexPage(counts));
+        archive.Publish(kManifestFile, FormatManifest(messages));
+        archive.RemoveAllBut(used);
+    }
     return result;
 }
 
