@@ -118,7 +118,7 @@ TEST_P(FramedPageTest, DeclaresGbkAndItsPolicyFirstAndKeepsItsBytesAndDoctype) {
     const std::string framed = FramedPage(GetParam().page);
     const std::string start = GetParam().opening +
                               "<meta charset=\"gbk\"><meta http-equiv=\"Content-Security-Policy\" "
-                              "content=\"default-src 'none'; img-src 'self' data:;";
+                              "content=\"default-src 'none'; img-src 'self' file: data:;";
     EXPECT_EQ(framed.rfind(start, 0), 0u) << framed;
     EXPECT_EQ(GetParam().opening + framed.substr(framed.find("\">", start.size()) + 2),
               GetParam().page);

@@ -12,15 +12,17 @@
 namespace krvmsg::archive {
 namespace {
 
-// The archive's pages only link each other and the frame; none of them runs a script.
+// The archive's pages only link each other and the frame; none of them runs a script. "file:"
+// stands beside 'self' for the browsers in which a local page has no origin of its own to match.
 constexpr std::string_view kOwnPolicy =
-    "default-src 'none'; style-src 'unsafe-inline'; frame-src 'self'; img-src 'self'; "
-    "base-uri 'none'; form-action 'none'";
+    "default-src 'none'; style-src 'unsafe-inline'; frame-src 'self' file:; "
+    "img-src 'self' file:; base-uri 'none'; form-action 'none'";
 
-// What the message's page may do in its frame: show pictures and styles from its own folder.
+// What the message's page may do in its frame: show pictures and styles from its own folder (on
+// the local disk at most), and nothing from the network.
 constexpr std::string_view kFramePolicy =
-    "default-src 'none'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
-    "font-src 'self' data:; media-src 'self'; base-uri 'none'; form-action 'none'";
+    "default-src 'none'; img-src 'self' file: data:; style-src 'self' file: 'unsafe-inline'; "
+    "font-src 'self' file: data:; media-src 'self' file:; base-uri 'none'; form-action 'none'";
 
 constexpr std::string_view kStyle =
     "body{font-family:sans-serif;margin:1em 2em}"
