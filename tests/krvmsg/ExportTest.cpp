@@ -108,6 +108,8 @@ TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithI
     fs::create_directory(History() / "4=abc20060101000000.msg");
     WriteMessage("3=xyz20090601123045.msg", "Industry");
     WriteMessage("44=xyz20090601123045.msg", "no category");
+    WriteMessage("04=xyz20090601123045.msg", "no category either");
+    WriteMessage("4=xyz20010101000000.MSG", "letter case of the extension does not matter");
 
     const Result result = Export();
 
@@ -116,7 +118,7 @@ TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithI
     EXPECT_EQ(result.out, "");
     const std::string index = ReadFile(Out() / "index.html");
     EXPECT_NE(index.find("<a href=\"category-4.html\">\xe7\x97\x85\xe6\xaf\x92\xe9\xa2\x84\xe8"
-                         "\xad\xa6</a> <span class=\"count\">(5 messages)</span>"),
+                         "\xad\xa6</a> <span class=\"count\">(6 messages)</span>"),
               std::string::npos)
         << index;
     EXPECT_NE(index.find("<a href=\"category-3.html\">\xe4\xb8\x9a\xe7\x95\x8c\xe6\x96\xb0\xe9"
@@ -135,13 +137,13 @@ TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithI
         shown.emplace_back(row.caption, row.title);
     }
     EXPECT_EQ(shown, Listed(4));
-    ASSERT_EQ(shown.size(), 5u);
-    EXPECT_EQ(shown.back(), (std::pair<std::string, std::string>("2005\xe5\xb9\xb4"
-                                                                 "06\xe6\x9c\x88"
-                                                                 "01\xe6\x97\xa5 12:30:45",
-                                                                 kNewsUtf8)));
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[4], (std::pair<std::string, std::string>("2005\xe5\xb9\xb4"
+                                                             "06\xe6\x9c\x88"
+                                                             "01\xe6\x97\xa5 12:30:45",
+                                                             kNewsUtf8)));
 
-    const fs::path folder = FolderOf(Rows(4).back());
+    const fs::path folder = FolderOf(Rows(4)[4]);
     EXPECT_EQ(ReadFile(folder / "msgpic1.jpg"), "first picture");
     EXPECT_EQ(ReadFile(folder / "msgpic2.jpg"), "second picture");
     EXPECT_EQ(ReadFile(folder / "msgbg.gif"), ReadFile(BACKGROUND_GIF));
@@ -166,7 +168,7 @@ TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithI
 
     const krv::test::ArchiveWalk walk = WalkArchive(Out());
     EXPECT_EQ(walk.missing, std::vector<std::string>());
-    EXPECT_EQ(walk.pages.size(), 1u + 7u + 6u);
+    EXPECT_EQ(walk.pages.size(), 1u + 7u + 7u);
 }
 
 struct HostileCase {
