@@ -480,6 +480,8 @@ TEST_P(KrvmsgExportFailureTest, SaysWhatIsWrongInOneLine) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("krvmsg: " + GetParam().message, 0), 0u) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(fs::exists(root_ / "file"));
+    EXPECT_TRUE(fs::is_directory(History()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -492,7 +494,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingHistory", {"R/absent", "R/out"}, 1, "Cannot read folder"},
         FailureCase{"HistoryIsAFile", {"R/file", "R/out"}, 1, "Cannot read folder"},
         FailureCase{"OutputBelowAMissingFolder", {"H", "R/absent/out"}, 1, "Cannot create folder"},
-        FailureCase{"OutputIsAFile", {"H", "R/file"}, 1, "Cannot create folder"}),
+        FailureCase{"OutputIsAFile", {"H", "R/file"}, 1, "Cannot create folder"},
+        FailureCase{"OutputHoldsOtherFiles", {"H", "R"}, 1, "Cannot export into"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

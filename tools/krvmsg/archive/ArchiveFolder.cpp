@@ -35,8 +35,17 @@ bool IsPartial(const fs::path& path) {
 ArchiveFolder::ArchiveFolder(fs::path root)
     : root_(std::move(root)), messages_(root_ / kMessagesFolder) {
     CreateFolder(root_);
-    // A link in place of the messages folder would lead the writes out of the output folder.
+    // An export removes what it no longer needs: it claims a folder of its own, new or empty,
+    // with its manifest before anything else, and works in no other.
     std::error_code error;
+    if (!Has(kManifestFile)) {
+        if (!fs::is_empty(root_, error) || error) {
+            throw platform::Error("Cannot export into \"" + root_.string() +
+                                  "\": it holds files but no archive");
+        }
+        Publish(kManifestFile, {});
+    }
+    // A link in place of the messages folder would lead the writes out of the output folder.
     if (fs::is_symlink(messages_, error)) {
         Check(std::make_error_code(std::errc::not_a_directory), "Cannot create folder", messages_);
     }

@@ -16,7 +16,8 @@ namespace krvmsg::archive {
 class ArchiveFolder {
   public:
     // Opens the output folder, and creates it when missing (never a folder above it), with its
-    // messages folder. Raises `Cannot create folder "<path>". <reason>` when it cannot.
+    // messages folder. Raises `Cannot create folder "<path>". <reason>` when it cannot, and
+    // refuses a folder that holds files but no archive (no manifest).
     explicit ArchiveFolder(std::filesystem::path root);
 
     // Called with the path about to change before every change to the disk. Tests stop an
