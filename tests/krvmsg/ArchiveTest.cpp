@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Archive, DamagedManifestTest,
 // Stops an export at a chosen change to the disk, as an interruption would.
 struct Interrupted {};
 
-class ArchiveInterruptionTest : public ::testing::Test {
+class ArchiveExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
@@ -205,7 +205,7 @@ class ArchiveInterruptionTest : public ::testing::Test {
 
     // Exports into out; stops before the change numbered stopAt (counting from 1) when given.
     // Returns the number of changes made.
-    int Export(const fs::path& out, int stopAt = 0) const {
+    int Export(const fs::path& out, int stopAt = 0, ExportResult* result = nullptr) const {
         ArchiveFolder archive(out);
         int changes = 0;
         archive.beforeChange = [&](const fs::path&) {
@@ -213,7 +213,11 @@ class ArchiveInterruptionTest : public ::testing::Test {
                 throw Interrupted{};
             }
         };
-        ExportHistory((root_ / "history").string() + "/", archive, nullptr);
+        const ExportResult done =
+            ExportHistory((root_ / "history").string() + "/", archive, nullptr);
+        if (result != nullptr) {
+            *result = done;
+        }
         return changes;
     }
 
@@ -232,10 +236,32 @@ class ArchiveInterruptionTest : public ::testing::Test {
     fs::path root_;
 };
 
+TEST_F(ArchiveExportTest, ReadsAndWritesOnlyTheMessagesThatChanged) {
+    WriteMessage("4=abc20050601000000.msg", "one", {"p"});
+    WriteMessage("4=abc20060601000000.msg", "two");
+    WriteMessage("6=abc20060601000000.msg", "three");
+    const fs::path out = root_ / "out";
+    ExportResult result;
+
+    Export(out, 0, &result);
+    EXPECT_EQ(result.messages, 3u);
+    EXPECT_EQ(result.written, 3u);
+
+    // Nothing changed: no change to the disk at all.
+    EXPECT_EQ(Export(out, 0, &result), 0);
+    EXPECT_EQ(result.messages, 3u);
+    EXPECT_EQ(result.written, 0u);
+
+    WriteMessage("4=abc20060601000000.msg", "two, changed");
+    Export(out, 0, &result);
+    EXPECT_EQ(result.written, 1u);
+    EXPECT_EQ(Titles(out, 4), (std::vector<std::string>{"two, changed", "one"}));
+}
+
 // Stopped before any change, an update leaves the earlier archive readable: every page that a
 // reader reaches from the index is there, and so is every file they link, each category showing
 // either its earlier or its new list. An export after it completes the update.
-TEST_F(ArchiveInterruptionTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
+TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
     WriteMessage("4=abc20050601000000.msg", "kept", {"p"});
     WriteMessage("4=abc20060601000000.msg", "deleted", {"p", "q"});
     WriteMessage("7=abc20060601000000.msg", "changed before");
