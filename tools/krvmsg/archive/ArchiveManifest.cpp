@@ -39,6 +39,10 @@ int HexValue(char c) {
 }
 
 bool DecodeField(std::string_view field, std::string& decoded) {
+    if (field.find('%') == std::string_view::npos) {
+        decoded = field;
+        return true;
+    }
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '%') {
             decoded += field[i];

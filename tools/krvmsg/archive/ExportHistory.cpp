@@ -152,7 +152,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
                            const ExportProgress& progress) {
     const std::vector<int> numbers = CategoryNumbers();
     std::vector<ArchivedMessage> earlier = ParseManifest(archive.Read(kManifestFile).value_or(""));
-    std::unordered_map<std::string_view, ArchivedMessage*> earlierByName;
+    std::unordered_map<std::string_view, ArchivedMessage*> earlierByName(earlier.size());
     for (ArchivedMessage& message : earlier) {
         earlierByName.emplace(message.fileName, &message);
     }
@@ -165,7 +165,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
 
     ExportResult result;
     result.messages = messages.size();
-    std::unordered_set<std::string_view> used;
+    std::unordered_set<std::string_view> used(messages.size());
     std::size_t keptCount = 0;
     for (std::size_t done = 0; done < messages.size(); ++done) {
         ArchivedMessage& message = messages[done];
@@ -208,6 +208,12 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
     std::vector<ArchivedMessage>().swap(earlier);
     std::unordered_set<std::string>().swap(present);
 
+    const bool anyRefused = std::any_of(messages.begin(), messages.end(), [](const auto& message) {
+        return !message.readError.empty();
+    });
+    if (unchanged && !anyRefused) {
+        return result;
+    }
     // The pages go up once every folder they link is in place.
     std::vector<CategoryCount> counts;
     for (const int number : numbers) {
