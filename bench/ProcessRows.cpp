@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "bench/BenchHistory.h"
 #include "bench/ChildProcess.h"
 #include "bench/PlainCalls.h"
@@ -93,8 +95,11 @@ std::vector<TableRow> ExportRows(const fs::path& history, std::size_t largestMes
             fs::remove_all(out);
             fs::remove_all(copy);
             fs::create_directory(copy);
+            // Each timing starts with nothing of the one before left to write back.
+            ::sync();
             firstTime = std::min(firstTime, Seconds([&] { OutputOf(exportCommand); }));
             againTime = std::min(againTime, Seconds([&] { OutputOf(exportCommand); }));
+            ::sync();
             floorTime = std::min(floorTime, Seconds([&] { CopyMessages(history, copy, buffer); }));
         }
         // Neither may time less than it claims.
