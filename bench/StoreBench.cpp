@@ -1,7 +1,7 @@
 // The store's work beside its floors, natively through Google Benchmark: every work and every
 // floor is one benchmark, their repetitions interleaved at random so that both meet the same
 // load of the machine, and each is reported by its fastest repetition. Then the peak memory of
-// `krvmsg list` over the generated history folder.
+// `krvmsg list` over the generated history folder, and `krvmsg export` of that folder.
 // Usage: store_bench [--messages=N] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 #include "bench/BenchHistory.h"
 #include "bench/ChildProcess.h"
 #include "bench/PairTable.h"
+#include "bench/ProcessRows.h"
 #include "bench/StorePairs.h"
 
 namespace {
@@ -72,31 +73,12 @@ void Time(benchmark::State& state, const std::function<void()>& work) {
     }
 }
 
-std::string Mebibytes(std::size_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f MiB", static_cast<double>(bytes) / (1 << 20));
-    return text;
-}
-
 krv::bench::TableRow MemoryRow(const krv::bench::StorePairs& suite, int messages) {
-    const std::size_t limit = 2 * suite.LargestHistoryMessage() + (std::size_t{16} << 20);
-    const std::string work = "krvmsg list, " + std::to_string(messages) + " messages: peak RSS";
-    const std::string floor = "none (limit: 2 x largest message + 16 MiB)";
-    try {
-        // Through the small peak_rss: a child of this large process would be charged with it.
-        const std::size_t peak = std::stoull(krv::bench::OutputOf(
-            {KRV_PEAK_RSS_PATH, KRV_KRVMSG_PATH, "list", suite.HistoryFolder().string(),
-             std::to_string(krv::bench::kCategory)}));
-        return {work,
-                Mebibytes(peak),
-                floor,
-                "",
-                "",
-                "<= " + Mebibytes(limit),
-                peak <= limit ? "yes" : "NO"};
-    } catch (const std::exception& error) {
-        return {work, std::string("failed: ") + error.what(), floor, "", "", "", ""};
-    }
+    return krv::bench::PeakMemoryRow(
+        "krvmsg list, " + std::to_string(messages) + " messages: peak RSS",
+        {KRV_PEAK_RSS_PATH, KRV_KRVMSG_PATH, "list", suite.HistoryFolder().string(),
+         std::to_string(krv::bench::kCategory)},
+        2 * suite.LargestHistoryMessage() + (std::size_t{16} << 20));
 }
 
 }  // namespace
@@ -156,6 +138,12 @@ int main(int argc, char** argv) {
                                                !work.error.empty() ? work.error : floor.error));
         }
         rows.push_back(MemoryRow(suite, messages));
+        std::fprintf(stderr, "Timing krvmsg export...\n");
+        for (krv::bench::TableRow& row :
+             krv::bench::ExportRows(suite.HistoryFolder(), suite.LargestHistoryMessage(), messages,
+                                    KRV_KRVMSG_PATH, KRV_PEAK_RSS_PATH)) {
+            rows.push_back(std::move(row));
+        }
         krv::bench::PrintTable(stdout,
                                "Native Release build, Google Benchmark: fastest of the interleaved "
                                "repetitions of each work and each floor",

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,6 +85,16 @@ bool IsExistingFile(const std::string& path);
 // Deletes a file; true when no file of that name exists afterwards (already missing counts).
 bool RemoveFile(const std::string& path);
 
+// What the system tells of a file or folder without opening it.
+struct PathStamp {
+    std::uint64_t size;
+    std::int64_t modified;  // in the system's own units: compare stamps of one system only
+    bool isFolder;
+};
+
+// The stamp of whatever path names; nothing when nothing of that name can be found.
+std::optional<PathStamp> StampOf(const std::string& path);
+
 // The system's temporary path as the system reports it (no backslash is added).
 // Raises an error when the system cannot tell it.
 // On Windows a path that code page 936 cannot hold comes in its short (8.3) form; one without a
@@ -107,6 +118,10 @@ struct FoundEntry {
 // search handle is released on every path, also when onEntry raises. A folder that does not
 // exist gives no entries.
 void FindFiles(const std::string& pattern, const std::function<void(const FoundEntry&)>& onEntry);
+
+// Raises `Cannot read folder "<path>". <system reason>` unless path names a folder whose entries
+// can be listed: the folder search above lists nothing for a folder it cannot open.
+void RequireReadableFolder(const std::string& path);
 
 // The Windows numbers that cross this interface, which portable code names without <windows.h>;
 // the Win32 backend checks them against its values.

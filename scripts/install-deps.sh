@@ -9,6 +9,8 @@ packages=(
     clang libclang-rt-14-dev valgrind
     g++-mingw-w64-x86-64-posix
     wine wine64 xvfb x11-utils fonts-wqy-microhei
+    # The archive of krvmsg export is checked in headless Chromium through its WebDriver.
+    chromium chromium-driver python3
     # Wine loads these X extensions at run time; they are only recommended by its packages.
     libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3 libxxf86vm1
 )

@@ -137,4 +137,15 @@ bool RemoveFile(const std::string& path) {
     return ::unlink(posix::NativePath(path).c_str()) == 0 || errno == ENOENT;
 }
 
+std::optional<PathStamp> StampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(posix::NativePath(path).c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return PathStamp{
+        static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+        S_ISDIR(info.st_mode)};
+}
+
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/Platform.h"
@@ -55,6 +57,12 @@ void FindFiles(const std::string& pattern, const std::function<void(const FoundE
             continue;
         }
         onEntry(FoundEntry{std::string(name), IsFolder(dir.get(), *entry)});
+    }
+}
+
+void RequireReadableFolder(const std::string& path) {
+    if (!DirHandle(opendir(posix::NativePath(path).c_str()))) {
+        throw Error("Cannot read folder \"" + path + "\". " + std::strerror(errno));
     }
 }
 

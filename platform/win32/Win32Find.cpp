@@ -5,6 +5,7 @@
 // characters and then name no file, or another one; such an entry is handed over by its short
 // name when the system keeps one that leads back to it alone, and is left out otherwise.
 #include "base/Gbk.h"
+#include "base/win32/SystemError.h"
 #include "base/win32/UniqueHandle.h"
 #include "base/win32/WideText.h"
 #include "platform/Platform.h"
@@ -85,6 +86,26 @@ void FindFiles(const std::string& pattern, const std::function<void(const FoundE
         const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         onEntry(FoundEntry{std::move(*name), isFolder});
     } while (::FindNextFileW(search.Get(), &data));
+}
+
+void RequireReadableFolder(const std::string& path) {
+    const std::wstring folder = base::win32::Widen(path);
+    const std::wstring_view separators = L"\\/";
+    WIN32_FIND_DATAW data{};
+    // A folder's search finds at least its "." entry; an empty path names the current folder.
+    const base::win32::UniqueFindHandle search(::FindFirstFileExW(
+        (folder.empty() || separators.find(folder.back()) != std::wstring_view::npos
+             ? folder + L"*"
+             : folder + L"\\*")
+            .c_str(),
+        FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    if (!search) {
+        // Only a drive's root folder has no "." entry, and then, empty, nothing to find.
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) {
+            base::win32::ThrowSystemError("Cannot read folder \"" + path + "\"", code);
+        }
+    }
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include "tests/krvmsg/ToolProcess.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -212,14 +213,26 @@ struct UsageCase {
 
 class KrvmsgUsageTest : public KrvmsgTest, public ::testing::WithParamInterface<UsageCase> {};
 
-TEST_P(KrvmsgUsageTest, ExitsWithTwoAndShowsUsage) {
+// One line says what is wrong and where the usage is; --help prints it.
+TEST_P(KrvmsgUsageTest, ExitsWithTwoAndPointsToTheUsage) {
     const Result result = Run(GetParam().args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("krvmsg: ", 0), 0u) << result.err;
-    EXPECT_NE(result.err.find("usage: krvmsg pack -o FILE --link LINK --page PAGE"),
-              std::string::npos)
+    EXPECT_NE(result.err.find("(krvmsg --help shows the usage)\n"), std::string::npos)
         << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+TEST_F(KrvmsgTest, HelpPrintsTheUsage) {
+    for (const char* help : {"--help", "-h"}) {
+        const Result result = Run({help});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out.rfind("usage: krvmsg pack -o FILE --link LINK --page PAGE", 0), 0u)
+            << result.out;
+        EXPECT_NE(result.out.find("krvmsg export HISTORY_DIR OUT_DIR"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +170,43 @@ TEST_F(PlatformFilesTest, DeletingReportsWhetherTheFileIsGone) {
     EXPECT_TRUE(platform::RemoveFile(Path("a.msg"))) << "a missing file counts as gone";
     EXPECT_TRUE(platform::RemoveFile(Path("nofolder\\a.msg")));
     EXPECT_FALSE(platform::RemoveFile(Path("folder.msg"))) << "a folder is not deleted";
+}
+
+TEST_F(PlatformFilesTest, StampTellsSizeTimeOfChangeAndKind) {
+    const std::string file = Path(kChineseName + ".msg");
+    Write(file, "12345");
+    std::filesystem::create_directory(FsPath(Path("sub.msg")));
+    const std::filesystem::file_time_type earlier =
+        std::filesystem::last_write_time(FsPath(file)) - std::chrono::hours(1);
+
+    const std::optional<platform::PathStamp> written = platform::StampOf(file);
+    std::filesystem::last_write_time(FsPath(file), earlier);
+    const std::optional<platform::PathStamp> setBack = platform::StampOf(file);
+    const std::optional<platform::PathStamp> folder = platform::StampOf(Path("sub.msg"));
+
+    ASSERT_TRUE(written && setBack && folder);
+    EXPECT_EQ(written->size, 5u);
+    EXPECT_FALSE(written->isFolder);
+    EXPECT_EQ(setBack->size, 5u);
+    EXPECT_LT(setBack->modified, written->modified);
+    EXPECT_TRUE(folder->isFolder);
+    EXPECT_FALSE(platform::StampOf(Path("missing.msg")));
+}
+
+TEST_F(PlatformFilesTest, OnlyAFolderThatCanBeListedIsReadable) {
+    std::filesystem::create_directory(FsPath(Path(kChineseName)));
+    Write(Path("file"), "x");
+
+    EXPECT_NO_THROW(platform::RequireReadableFolder(folder_));
+    EXPECT_NO_THROW(platform::RequireReadableFolder(Path(kChineseName)));
+    for (const std::string& name : {std::string("missing"), std::string("file")}) {
+        try {
+            platform::RequireReadableFolder(Path(name));
+            ADD_FAILURE() << name << " was taken for a folder";
+        } catch (const platform::Error& error) {
+            EXPECT_THAT(error.what(), StartsWith("Cannot read folder \"" + Path(name) + "\". "));
+        }
+    }
 }
 
 TEST_F(PlatformFilesTest, InputFileReadsInSequenceAndInPlace) {

@@ -1,7 +1,8 @@
 // The subcommands of krvmsg. Each takes the arguments after its own name, prints to standard
 // output (UTF-8) and returns the exit status; it raises UsageError for wrong arguments and lets
-// the store's errors through, which main reports as "krvmsg: <message>" with status 1. list
-// reports each message it could not read itself ("krvmsg: <name>: <message>") and returns 1.
+// the store's errors through, which main reports as "krvmsg: <message>" with status 1. list and
+// export report each message they could not read themselves ("krvmsg: <name>: <message>") and
+// return 1.
 #pragma once
 
 #include <stdexcept>
@@ -21,5 +22,6 @@ int RunPack(const Arguments& args);
 int RunShow(const Arguments& args);
 int RunExtract(const Arguments& args);
 int RunList(const Arguments& args);
+int RunExport(const Arguments& args);
 
 }  // namespace krvmsg

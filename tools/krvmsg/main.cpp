@@ -1,4 +1,4 @@
-// krvmsg: packs, shows, extracts and lists message files from the command line.
+// krvmsg: packs, shows, extracts, lists and exports message files from the command line.
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -13,7 +13,18 @@ constexpr std::string_view kUsage =
     "usage: krvmsg pack -o FILE --link LINK --page PAGE [PICTURE...]\n"
     "       krvmsg show FILE\n"
     "       krvmsg extract FILE DIR\n"
-    "       krvmsg list HISTORY_DIR CATEGORY\n";
+    "       krvmsg list HISTORY_DIR CATEGORY\n"
+    "       krvmsg export HISTORY_DIR OUT_DIR\n"
+    "       krvmsg --help\n"
+    "\n"
+    "pack     writes a message file of LINK, the page file PAGE and the PICTURE files\n"
+    "show     prints a message file's link, title and sizes\n"
+    "extract  writes a message file's page set into DIR, as the preview does\n"
+    "list     lists a category's messages newest first: date, title, file name\n"
+    "export   writes a browsable archive of the whole history folder into OUT_DIR, or\n"
+    "         brings an earlier one up to date: OUT_DIR/index.html shows the categories,\n"
+    "         each category page its messages, each message page the message in a frame\n"
+    "         that runs no script and loads nothing from the network\n";
 
 struct Command {
     std::string_view name;
@@ -23,7 +34,8 @@ struct Command {
 constexpr Command kCommands[] = {{"pack", krvmsg::RunPack},
                                  {"show", krvmsg::RunShow},
                                  {"extract", krvmsg::RunExtract},
-                                 {"list", krvmsg::RunList}};
+                                 {"list", krvmsg::RunList},
+                                 {"export", krvmsg::RunExport}};
 
 int Dispatch(const krvmsg::Arguments& args) {
     if (args.empty()) {
@@ -41,9 +53,14 @@ int Dispatch(const krvmsg::Arguments& args) {
 
 int main(int argc, char** argv) {
     try {
-        return Dispatch(krvmsg::Arguments(argv + 1, argv + argc));
+        const krvmsg::Arguments args(argv + 1, argv + argc);
+        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        return Dispatch(args);
     } catch (const krvmsg::UsageError& error) {
-        std::cerr << "krvmsg: " << error.what() << '\n' << kUsage;
+        std::cerr << "krvmsg: " << error.what() << " (krvmsg --help shows the usage)\n";
         return 2;
     } catch (const platform::Error& error) {
         krvmsg::PrintError(error.what());

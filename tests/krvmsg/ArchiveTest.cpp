@@ -1,0 +1,313 @@
+// The archive's modules in the test's own process: its names, its escaping, its manifest, the
+// page made for the frame, and an export stopped at every one of its steps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "message_store/MessageWriter.h"
+#include "tests/krvmsg/ArchiveWalk.h"
+#include "tests/krvmsg/ToolProcess.h"
+#include "tools/krvmsg/archive/ArchiveFolder.h"
+#include "tools/krvmsg/archive/ArchiveManifest.h"
+#include "tools/krvmsg/archive/ArchiveNames.h"
+#include "tools/krvmsg/archive/ArchivePages.h"
+#include "tools/krvmsg/archive/ExportHistory.h"
+#include "tools/krvmsg/archive/HtmlText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace krvmsg::archive;
+
+struct NameCase {
+    const char* name;
+    std::string bareName;
+    std::string readable;  // what the folder name starts with
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MessageFolderNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(MessageFolderNameTest, KeepsSafeReadableCharactersAndAHash) {
+    const std::string name = MessageFolderName(GetParam().bareName, 20480, 1234567890);
+    EXPECT_TRUE(std::regex_match(name, std::regex("[a-z0-9-]{16,57}"))) << name;
+    EXPECT_EQ(name.rfind(GetParam().readable, 0), 0u) << name;
+    EXPECT_TRUE(std::regex_match(name.substr(name.size() - 16), std::regex("[0-9a-f]{16}")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archive, MessageFolderNameTest,
+    ::testing::Values(NameCase{"WellFormed", "3=xyz20050601123045.msg", "3-xyz20050601123045-"},
+                      NameCase{"CapitalLetters", "4=ABC20050601123045.MSG", "4-abc20050601123045-"},
+                      NameCase{"PathAndMarkupCharacters", "4=../../x\\y<>&\"'%20.msg", "4-x-y-20-"},
+                      NameCase{"Chinese",
+                               "4=\xd0\xc2\xce\xc5"
+                               "20050601.msg",
+                               "4-20050601-"},
+                      NameCase{"ChineseOnly", "\xd0\xc2\xce\xc5.msg", ""},
+                      // 茅 and 蔼 in GBK end in the letters "a" and "B".
+                      NameCase{"TrailBytesThatAreLetters",
+                               "4=\xc3\x61\xb0\x42"
+                               "x.msg",
+                               "4-x-"},
+                      NameCase{"Long", "4=" + std::string(300, 'a') + ".msg",
+                               "4-" + std::string(38, 'a')},
+                      NameCase{"DeviceName", "4=CON.msg", "4-con-"},
+                      NameCase{"ExtensionOnly", ".msg", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Names that a case-insensitive file system would take for one, and versions of one file, get
+// folders of their own.
+TEST(MessageFolderName, TellsApartLetterCaseAndVersions) {
+    const std::set<std::string> names = {
+        MessageFolderName("4=abc.msg", 1, 1), MessageFolderName("4=ABC.msg", 1, 1),
+        MessageFolderName("4=abc.msg", 2, 1), MessageFolderName("4=abc.msg", 1, 2),
+        MessageFolderName("4=ab.msg", 11, 1)};
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(MessageFolderName("4=abc.msg", 1, 1), MessageFolderName("4=abc.msg", 1, 1));
+}
+
+struct LinkCase {
+    std::string link;
+    bool clickable;
+    friend void PrintTo(const LinkCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.link);
+    }
+};
+
+class ClickableLinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ClickableLinkTest, AllowsOnlySchemesThatRunNothing) {
+    EXPECT_EQ(IsClickableLink(GetParam().link), GetParam().clickable) << GetParam().link;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archive, ClickableLinkTest,
+    ::testing::Values(LinkCase{"http://news.example.com/", true}, LinkCase{"HTTPS://x/", true},
+                      LinkCase{"ftp://files/", true}, LinkCase{"mailto:a@example.com", true},
+                      LinkCase{"File:///c:/a.htm", true}, LinkCase{"javascript:alert(1)", false},
+                      LinkCase{"JAVASCRIPT:alert(1)", false}, LinkCase{" http://x/", false},
+                      LinkCase{"\thttp://x/", false}, LinkCase{"data:text/html,x", false},
+                      LinkCase{"vbscript:msgbox", false}, LinkCase{"http", false},
+                      LinkCase{"news.example.com", false}, LinkCase{"", false}),
+    [](const auto& info) { return "Link" + std::to_string(info.index); });
+
+TEST(HtmlText, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
+    EXPECT_EQ(EscapeHtml("<a href=\"x\" title='y'>&amp;</a>"),
+              "&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt;");
+    // 新闻 in GBK, then a lead byte without its trail byte.
+    EXPECT_EQ(HtmlFromGbk("\xd0\xc2\xce\xc5<\x81"), "\xe6\x96\xb0\xe9\x97\xbb&lt;\xef\xbf\xbd");
+}
+
+struct FramedCase {
+    const char* name;
+    std::string page;     // GBK
+    std::string opening;  // what the framed page starts with before its declarations
+    friend void PrintTo(const FramedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FramedPageTest : public ::testing::TestWithParam<FramedCase> {};
+
+TEST_P(FramedPageTest, DeclaresGbkAndItsPolicyFirstAndKeepsItsBytesAndDoctype) {
+    const std::string framed = FramedPage(GetParam().page);
+    const std::string start = GetParam().opening +
+                              "<meta charset=\"gbk\"><meta http-equiv=\"Content-Security-Policy\" "
+                              "content=\"default-src 'none'; img-src 'self' file: data:;";
+    EXPECT_EQ(framed.rfind(start, 0), 0u) << framed;
+    EXPECT_EQ(GetParam().opening + framed.substr(framed.find("\">", start.size()) + 2),
+              GetParam().page);
+}
+
+const std::string kLongDoctype = "<!DOCTYPE html" + std::string(600, ' ') + ">";
+
+INSTANTIATE_TEST_SUITE_P(
+    Archive, FramedPageTest,
+    ::testing::Values(FramedCase{"NoDoctype", "<html><title>\xd0\xc2\xce\xc5</title>", ""},
+                      FramedCase{"Doctype", "<!DOCTYPE html>\r\n<html>", "<!DOCTYPE html>"},
+                      FramedCase{"DoctypeAfterBlanks", " \r\n<!doctype HTML PUBLIC \"-//W3C\">x",
+                                 " \r\n<!doctype HTML PUBLIC \"-//W3C\">"},
+                      // Declared after the page's first kilobyte, the charset would not be seen.
+                      FramedCase{"LongDoctype", kLongDoctype + "<html>", ""},
+                      // A byte order mark would decide the charset if it came first.
+                      FramedCase{"ByteOrderMark", "\xef\xbb\xbf<!DOCTYPE html><p>x</p>", ""},
+                      FramedCase{"DeclaredCharsetStaysBehind",
+                                 "<meta charset=\"utf-8\"><p>\xd0\xc2</p>", ""},
+                      FramedCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ArchiveManifest, KeepsEveryByteOfNamesTitlesAndErrors) {
+    const std::vector<ArchivedMessage> messages = {
+        {"4=a\tb\nc%d\xd0\xc2.msg", {20480, -5, false}, "4-a-b-c-d-0123", "t\r\n%", "e\t"},
+        {"4=folder.msg", {0, 1'700'000'000'123'456'789, true}, "f", "", ""}};
+
+    const std::vector<ArchivedMessage> read = ParseManifest(FormatManifest(messages));
+
+    ASSERT_EQ(read.size(), messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(read[i].fileName, messages[i].fileName);
+        EXPECT_EQ(read[i].stamp.size, messages[i].stamp.size);
+        EXPECT_EQ(read[i].stamp.modified, messages[i].stamp.modified);
+        EXPECT_EQ(read[i].stamp.isFolder, messages[i].stamp.isFolder);
+        EXPECT_EQ(read[i].folder, messages[i].folder);
+        EXPECT_EQ(read[i].title, messages[i].title);
+        EXPECT_EQ(read[i].readError, messages[i].readError);
+    }
+}
+
+class DamagedManifestTest : public ::testing::TestWithParam<std::string> {};
+
+// Anything but a whole manifest of this version counts as none, so that everything is written
+// afresh.
+TEST_P(DamagedManifestTest, ReadsAsEmpty) {
+    const std::vector<ArchivedMessage> messages = {
+        {"4=a.msg", {1, 2, false}, "4-a-0123456789abcdef", "t", ""}};
+    const std::string good = FormatManifest(messages);
+    ASSERT_EQ(ParseManifest(good).size(), 1u);
+    std::string damaged = good;
+    const std::string& edit = GetParam();
+    const std::size_t at = damaged.find(edit.substr(0, edit.find('>')));
+    ASSERT_NE(at, std::string::npos);
+    damaged.replace(at, edit.find('>'), edit.substr(edit.find('>') + 1));
+    EXPECT_TRUE(ParseManifest(damaged).empty()) << damaged;
+}
+
+// Each case: "<text to replace>" ">" "<replacement>".
+INSTANTIATE_TEST_SUITE_P(Archive, DamagedManifestTest,
+                         ::testing::Values("manifest 1>manifest 0", "\t1\t>\tx\t", "\t2\t>\t2x\t",
+                                           "file>fil", "4=a>4=%G", "\tt\t>\tt",
+                                           "\n4=>4=", "\t\n>\t"),
+                         [](const auto& info) { return "Edit" + std::to_string(info.index); });
+
+// Stops an export at a chosen change to the disk, as an interruption would.
+struct Interrupted {};
+
+class ArchiveExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("krvmsg-archive-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root_ / "history");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void WriteMessage(const std::string& name, const std::string& title,
+                      std::vector<std::string> pictures = {}) const {
+        std::ofstream(root_ / "history" / name, std::ios::binary) << krv::PackMessage(
+            {"http://x/", "<html>\r\n<title>" + title + "</title>\r\n<img src=\"msgpic1.jpg\">",
+             std::move(pictures)});
+    }
+
+    // Exports into out; stops before the change numbered stopAt (counting from 1) when given.
+    // Returns the number of changes made.
+    int Export(const fs::path& out, int stopAt = 0, ExportResult* result = nullptr) const {
+        ArchiveFolder archive(out);
+        int changes = 0;
+        archive.beforeChange = [&](const fs::path&) {
+            if (++changes == stopAt) {
+                throw Interrupted{};
+            }
+        };
+        const ExportResult done =
+            ExportHistory((root_ / "history").string() + "/", archive, nullptr);
+        if (result != nullptr) {
+            *result = done;
+        }
+        return changes;
+    }
+
+    // Titles on a category page, in order.
+    static std::vector<std::string> Titles(const fs::path& out, int category) {
+        static const std::regex kTitle(R"re(<a class="title" href="[^"]*">([^<]*)</a>)re");
+        const std::string page =
+            krv::test::ReadFile(out / ("category-" + std::to_string(category) + ".html"));
+        std::vector<std::string> titles;
+        for (std::sregex_iterator it(page.begin(), page.end(), kTitle), end; it != end; ++it) {
+            titles.push_back((*it)[1]);
+        }
+        return titles;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(ArchiveExportTest, ReadsAndWritesOnlyTheMessagesThatChanged) {
+    WriteMessage("4=abc20050601000000.msg", "one", {"p"});
+    WriteMessage("4=abc20060601000000.msg", "two");
+    WriteMessage("6=abc20060601000000.msg", "three");
+    const fs::path out = root_ / "out";
+    ExportResult result;
+
+    Export(out, 0, &result);
+    EXPECT_EQ(result.messages, 3u);
+    EXPECT_EQ(result.written, 3u);
+
+    // Nothing changed: no change to the disk at all.
+    EXPECT_EQ(Export(out, 0, &result), 0);
+    EXPECT_EQ(result.messages, 3u);
+    EXPECT_EQ(result.written, 0u);
+
+    WriteMessage("4=abc20060601000000.msg", "two, changed");
+    Export(out, 0, &result);
+    EXPECT_EQ(result.written, 1u);
+    EXPECT_EQ(Titles(out, 4), (std::vector<std::string>{"two, changed", "one"}));
+}
+
+// Stopped before any change, an update leaves the earlier archive readable: every page that a
+// reader reaches from the index is there, and so is every file they link, each category showing
+// either its earlier or its new list. An export after it completes the update.
+TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
+    WriteMessage("4=abc20050601000000.msg", "kept", {"p"});
+    WriteMessage("4=abc20060601000000.msg", "deleted", {"p", "q"});
+    WriteMessage("7=abc20060601000000.msg", "changed before");
+    const fs::path earlier = root_ / "earlier";
+    Export(earlier);
+    const std::vector<std::string> before4 = {"deleted", "kept"};
+    ASSERT_EQ(Titles(earlier, 4), before4);
+
+    fs::remove(root_ / "history" / "4=abc20060601000000.msg");
+    WriteMessage("7=abc20060601000000.msg", "changed after, longer", {"r"});
+    WriteMessage("4=abc20070601000000.msg", "added", {"s"});
+    WriteMessage("2=abc20070601000000.msg", "added elsewhere");
+    const std::vector<std::string> after4 = {"added", "kept"};
+
+    int steps = 0;
+    for (int stopAt = 1;; ++stopAt) {
+        const fs::path out = root_ / ("stopped-" + std::to_string(stopAt));
+        fs::copy(earlier, out, fs::copy_options::recursive);
+        try {
+            steps = Export(out, stopAt);
+            fs::remove_all(out);
+            break;
+        } catch (const Interrupted&) {
+        }
+        SCOPED_TRACE("stopped before change " + std::to_string(stopAt));
+        EXPECT_EQ(krv::test::WalkArchive(out).missing, std::vector<std::string>());
+        const std::vector<std::string> titles4 = Titles(out, 4);
+        EXPECT_TRUE(titles4 == before4 || titles4 == after4);
+
+        Export(out);
+        EXPECT_EQ(Titles(out, 4), after4);
+        EXPECT_EQ(Titles(out, 7), std::vector<std::string>{"changed after, longer"});
+        EXPECT_EQ(Titles(out, 2), std::vector<std::string>{"added elsewhere"});
+        const krv::test::ArchiveWalk walk = krv::test::WalkArchive(out);
+        EXPECT_EQ(walk.missing, std::vector<std::string>());
+        std::size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(out / kMessagesFolder)) {
+            EXPECT_NE(entry.path().extension(), kPartialSuffix);
+            ++entries;
+        }
+        EXPECT_EQ(entries, 4u);  // no folder that no page links
+        fs::remove_all(out);
+    }
+    // Three message folders written (each made, filled and moved), three pages, the manifest and
+    // two removals at least.
+    EXPECT_GT(steps, 20);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "tools/krvmsg/archive/ArchiveFolder.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "tools/krvmsg/archive/ArchiveNames.h"
+
+namespace krvmsg::archive {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Check(const std::error_code& error, const char* what, const fs::path& path) {
+    if (error) {
+        throw platform::Error(std::string(what) + " \"" + path.string() + "\". " + error.message());
+    }
+}
+
+void CreateFolder(const fs::path& path) {
+    std::error_code error;
+    if (!fs::create_directory(path, error) && !error && !fs::is_directory(path, error)) {
+        error = std::make_error_code(std::errc::not_a_directory);
+    }
+    Check(error, "Cannot create folder", path);
+}
+
+bool IsPartial(const fs::path& path) {
+    return path.extension() == kPartialSuffix;
+}
+
+}  // namespace
+
+ArchiveFolder::ArchiveFolder(fs::path root)
+    : root_(std::move(root)), messages_(root_ / kMessagesFolder) {
+    CreateFolder(root_);
+    // An export removes what it no longer needs: it claims a folder of its own, new or empty,
+    // with its manifest before anything else, and works in no other.
+    std::error_code error;
+    if (!Has(kManifestFile)) {
+        if (!fs::is_empty(root_, error) || error) {
+            throw platform::Error("Cannot export into \"" + root_.string() +
+                                  "\": it holds files but no archive");
+        }
+        Publish(kManifestFile, {});
+    }
+    // A link in place of the messages folder would lead the writes out of the output folder.
+    if (fs::is_symlink(messages_, error)) {
+        Check(std::make_error_code(std::errc::not_a_directory), "Cannot create folder", messages_);
+    }
+    CreateFolder(messages_);
+}
+
+void ArchiveFolder::Change(const fs::path& path) {
+    if (beforeChange) {
+        beforeChange(path);
+    }
+}
+
+std::optional<std::string> ArchiveFolder::Read(std::string_view name) const {
+    const fs::path path = root_ / name;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    return platform::ReadWholeFile(path.string());
+}
+
+bool ArchiveFolder::Holds(const fs::path& path, std::string_view bytes) const {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != bytes.size() || error) {
+        return false;
+    }
+    const std::string name = path.string();
+    platform::InputFile file(name);
+    char piece[64 * 1024];
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t got = file.ReadAt(at, piece, std::min(sizeof piece, bytes.size() - at));
+        if (got == 0 || bytes.substr(at, got) != std::string_view(piece, got)) {
+            return false;
+        }
+        at += got;
+    }
+    return true;
+}
+
+bool ArchiveFolder::Publish(std::string_view name, std::string_view bytes) {
+    const fs::path path = root_ / name;
+    if (Holds(path, bytes)) {
+        return false;
+    }
+    fs::path partial = path;
+    partial += kPartialSuffix;
+    Change(partial);
+    platform::WriteWholeFile(partial.string(), bytes);
+    Change(path);
+    std::error_code error;
+    fs::rename(partial, path, error);
+    Check(error, "Cannot create file", path);
+    return true;
+}
+
+ArchiveFolder::MessagesListing ArchiveFolder::ListMessages() const {
+    MessagesListing listing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(messages_)) {
+        if (!IsPartial(entry.path()) && entry.is_directory()) {
+            listing.folders.insert(entry.path().filename().string());
+        } else {
+            ++listing.others;
+        }
+    }
+    return listing;
+}
+
+bool ArchiveFolder::Has(std::string_view name) const {
+    std::error_code error;
+    return fs::is_regular_file(root_ / name, error);
+}
+
+ArchiveFolder::NewFolder::NewFolder(ArchiveFolder& archive, std::string name)
+    : archive_(archive), name_(std::move(name)), partial_(archive.messages_ / name_) {
+    partial_ += kPartialSuffix;
+}
+
+ArchiveFolder::NewFolder ArchiveFolder::BeginMessageFolder(std::string name) {
+    NewFolder folder(*this, std::move(name));
+    Change(folder.partial_);
+    CreateFolder(folder.partial_);
+    return folder;
+}
+
+void ArchiveFolder::NewFolder::Add(std::string_view name, std::string_view bytes) {
+    const fs::path path = partial_ / name;
+    archive_.Change(path);
+    platform::WriteWholeFile(path.string(), bytes);
+}
+
+void ArchiveFolder::NewFolder::AddShared(std::string_view name, std::string_view sharedName,
+                                         std::string_view bytes) {
+    const fs::path path = partial_ / name;
+    archive_.Change(path);
+    std::error_code error;
+    fs::create_hard_link(archive_.root_ / sharedName, path, error);
+    if (error) {
+        platform::WriteWholeFile(path.string(), bytes);
+    }
+}
+
+void ArchiveFolder::NewFolder::Commit() {
+    const fs::path path = archive_.messages_ / name_;
+    archive_.Change(path);
+    std::error_code error;
+    fs::rename(partial_, path, error);
+    if (error) {
+        // Only a folder that no page links is ever replaced: one left by an interrupted export.
+        archive_.RemoveTree(path);
+        archive_.Change(path);
+        fs::rename(partial_, path, error);
+    }
+    Check(error, "Cannot create folder", path);
+}
+
+void ArchiveFolder::RemoveTree(const fs::path& path) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error))) {
+        return;
+    }
+    Change(path);
+    fs::remove_all(path, error);
+    Check(error, "Cannot remove", path);
+}
+
+void ArchiveFolder::RemoveAllBut(const std::unordered_set<std::string_view>& keep) {
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& entry : fs::directory_iterator(messages_)) {
+        if (!keep.contains(entry.path().filename().string())) {
+            stale.push_back(entry.path());
+        }
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
+        if (IsPartial(entry.path())) {
+            stale.push_back(entry.path());
+        }
+    }
+    for (const fs::path& path : stale) {
+        RemoveTree(path);
+    }
+}
+
+}  // namespace krvmsg::archive

@@ -1,0 +1,81 @@
+// The output folder of an export, changed only in steps that leave a readable archive behind:
+// a file is written under a partial name and renamed into place; a message's folder is filled
+// under a partial name and renamed into place whole; what no page links any more is removed
+// last. An export that stops at any point leaves every page it had linking files that exist.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace krvmsg::archive {
+
+class ArchiveFolder {
+  public:
+    // Opens the output folder, and creates it when missing (never a folder above it), with its
+    // messages folder. Raises `Cannot create folder "<path>". <reason>` when it cannot, and
+    // refuses a folder that holds files but no archive (no manifest).
+    explicit ArchiveFolder(std::filesystem::path root);
+
+    // Called with the path about to change before every change to the disk. Tests stop an
+    // export there, as an interruption would.
+    std::function<void(const std::filesystem::path&)> beforeChange;
+
+    // The bytes of a file of the folder; nothing when there is no such file.
+    std::optional<std::string> Read(std::string_view name) const;
+
+    // Replaces the file in one step, unless it holds these bytes already (compared piece by
+    // piece, never read whole); true when written.
+    bool Publish(std::string_view name, std::string_view bytes);
+
+    // What the messages folder holds: the message folders in place, and how many other entries
+    // (partial folders left by an interruption, strays) stand beside them.
+    struct MessagesListing {
+        std::unordered_set<std::string> folders;
+        std::size_t others = 0;
+    };
+    MessagesListing ListMessages() const;
+
+    // True when the folder holds a file of that name.
+    bool Has(std::string_view name) const;
+
+    // A message's folder while it is written.
+    class NewFolder {
+      public:
+        void Add(std::string_view name, std::string_view bytes);
+        // The same file as the output folder's sharedName, which holds bytes: a hard link to it
+        // where the file system allows one (a link costs less than a file), else a copy.
+        void AddShared(std::string_view name, std::string_view sharedName, std::string_view bytes);
+        // Moves the folder into place under its name, replacing a folder of that name.
+        void Commit();
+
+      private:
+        friend class ArchiveFolder;
+        NewFolder(ArchiveFolder& archive, std::string name);
+
+        ArchiveFolder& archive_;
+        std::string name_;
+        std::filesystem::path partial_;
+    };
+
+    // Starts the folder of one message under a partial name. What an interrupted export left
+    // there belongs to the same version of the message and is written over.
+    NewFolder BeginMessageFolder(std::string name);
+
+    // Removes every entry of the messages folder that keep does not name (earlier versions,
+    // deleted messages, partial folders) and the partial files of the output folder.
+    void RemoveAllBut(const std::unordered_set<std::string_view>& keep);
+
+  private:
+    void Change(const std::filesystem::path& path);
+    bool Holds(const std::filesystem::path& path, std::string_view bytes) const;
+    void RemoveTree(const std::filesystem::path& path);
+
+    std::filesystem::path root_;
+    std::filesystem::path messages_;
+};
+
+}  // namespace krvmsg::archive
