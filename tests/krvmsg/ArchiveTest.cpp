@@ -305,8 +305,8 @@ TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
         EXPECT_EQ(entries, 4u);  // no folder that no page links
         fs::remove_all(out);
     }
-    // Three message folders written (each made, filled and moved), three pages, the manifest and
-    // two removals at least.
+    // Three message folders written (each made, filled and completed), three pages, the manifest
+    // and two removals at least.
     EXPECT_GT(steps, 20);
 }
 

@@ -1,6 +1,7 @@
 #include "tools/krvmsg/archive/ArchiveFolder.h"
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -53,6 +54,7 @@ ArchiveFolder::ArchiveFolder(fs::path root)
 }
 
 void ArchiveFolder::Change(const fs::path& path) {
+    const std::lock_guard lock(changeLock_);
     if (beforeChange) {
         beforeChange(path);
     }
@@ -104,7 +106,7 @@ bool ArchiveFolder::Publish(std::string_view name, std::string_view bytes) {
 ArchiveFolder::MessagesListing ArchiveFolder::ListMessages() const {
     MessagesListing listing;
     for (const fs::directory_entry& entry : fs::directory_iterator(messages_)) {
-        if (!IsPartial(entry.path()) && entry.is_directory()) {
+        if (entry.is_directory()) {
             listing.folders.insert(entry.path().filename().string());
         } else {
             ++listing.others;
@@ -118,27 +120,34 @@ bool ArchiveFolder::Has(std::string_view name) const {
     return fs::is_regular_file(root_ / name, error);
 }
 
-ArchiveFolder::NewFolder::NewFolder(ArchiveFolder& archive, std::string name)
-    : archive_(archive), name_(std::move(name)), partial_(archive.messages_ / name_) {
-    partial_ += kPartialSuffix;
-}
+ArchiveFolder::NewFolder::NewFolder(ArchiveFolder& archive, fs::path path)
+    : archive_(archive), path_(std::move(path)) {}
 
-ArchiveFolder::NewFolder ArchiveFolder::BeginMessageFolder(std::string name) {
-    NewFolder folder(*this, std::move(name));
-    Change(folder.partial_);
-    CreateFolder(folder.partial_);
+ArchiveFolder::NewFolder ArchiveFolder::BeginMessageFolder(const std::string& name) {
+    NewFolder folder(*this, messages_ / name);
+    Change(folder.path_);
+    CreateFolder(folder.path_);
     return folder;
 }
 
+void ArchiveFolder::RemoveMessageFolder(const std::string& name) {
+    RemoveTree(messages_ / name);
+}
+
+bool ArchiveFolder::IsComplete(const std::string& folder, std::string_view lastFile) const {
+    std::error_code error;
+    return fs::is_regular_file(messages_ / folder / lastFile, error);
+}
+
 void ArchiveFolder::NewFolder::Add(std::string_view name, std::string_view bytes) {
-    const fs::path path = partial_ / name;
+    const fs::path path = path_ / name;
     archive_.Change(path);
     platform::WriteWholeFile(path.string(), bytes);
 }
 
 void ArchiveFolder::NewFolder::AddShared(std::string_view name, std::string_view sharedName,
                                          std::string_view bytes) {
-    const fs::path path = partial_ / name;
+    const fs::path path = path_ / name;
     archive_.Change(path);
     std::error_code error;
     fs::create_hard_link(archive_.root_ / sharedName, path, error);
@@ -147,18 +156,16 @@ void ArchiveFolder::NewFolder::AddShared(std::string_view name, std::string_view
     }
 }
 
-void ArchiveFolder::NewFolder::Commit() {
-    const fs::path path = archive_.messages_ / name_;
+void ArchiveFolder::NewFolder::Complete(std::string_view name, std::string_view bytes) {
+    const fs::path path = path_ / name;
+    fs::path partial = path;
+    partial += kPartialSuffix;
+    archive_.Change(partial);
+    platform::WriteWholeFile(partial.string(), bytes);
     archive_.Change(path);
     std::error_code error;
-    fs::rename(partial_, path, error);
-    if (error) {
-        // Only a folder that no page links is ever replaced: one left by an interrupted export.
-        archive_.RemoveTree(path);
-        archive_.Change(path);
-        fs::rename(partial_, path, error);
-    }
-    Check(error, "Cannot create folder", path);
+    fs::rename(partial, path, error);
+    Check(error, "Cannot create file", path);
 }
 
 void ArchiveFolder::RemoveTree(const fs::path& path) {

@@ -1,11 +1,13 @@
 // The output folder of an export, changed only in steps that leave a readable archive behind:
-// a file is written under a partial name and renamed into place; a message's folder is filled
-// under a partial name and renamed into place whole; what no page links any more is removed
-// last. An export that stops at any point leaves every page it had linking files that exist.
+// a file is written under a partial name and renamed into place; a message's folder is complete
+// once its page is in it, which is written last, in one step; what no page links any more is
+// removed last. An export that stops at any point leaves every page it had linking files that
+// exist.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +22,9 @@ class ArchiveFolder {
     // refuses a folder that holds files but no archive (no manifest).
     explicit ArchiveFolder(std::filesystem::path root);
 
-    // Called with the path about to change before every change to the disk. Tests stop an
-    // export there, as an interruption would.
+    // Called with the path about to change before every change to the disk, one call at a time
+    // also when messages are written side by side. Tests stop an export there, as an
+    // interruption would.
     std::function<void(const std::filesystem::path&)> beforeChange;
 
     // The bytes of a file of the folder; nothing when there is no such file.
@@ -32,7 +35,7 @@ class ArchiveFolder {
     bool Publish(std::string_view name, std::string_view bytes);
 
     // What the messages folder holds: the message folders in place, and how many other entries
-    // (partial folders left by an interruption, strays) stand beside them.
+    // (strays) stand beside them. A folder that an interruption left may be incomplete.
     struct MessagesListing {
         std::unordered_set<std::string> folders;
         std::size_t others = 0;
@@ -49,24 +52,27 @@ class ArchiveFolder {
         // The same file as the output folder's sharedName, which holds bytes: a hard link to it
         // where the file system allows one (a link costs less than a file), else a copy.
         void AddShared(std::string_view name, std::string_view sharedName, std::string_view bytes);
-        // Moves the folder into place under its name, replacing a folder of that name.
-        void Commit();
+        // Writes the file that completes the folder, in one step, after everything else.
+        void Complete(std::string_view name, std::string_view bytes);
 
       private:
         friend class ArchiveFolder;
-        NewFolder(ArchiveFolder& archive, std::string name);
+        NewFolder(ArchiveFolder& archive, std::filesystem::path path);
 
         ArchiveFolder& archive_;
-        std::string name_;
-        std::filesystem::path partial_;
+        std::filesystem::path path_;
     };
 
-    // Starts the folder of one message under a partial name. What an interrupted export left
-    // there belongs to the same version of the message and is written over.
-    NewFolder BeginMessageFolder(std::string name);
+    // Starts the folder of one message under its own name, where there is none.
+    NewFolder BeginMessageFolder(const std::string& name);
+    // True when the message's folder holds the file that completes it.
+    bool IsComplete(const std::string& folder, std::string_view lastFile) const;
+    // Removes a message's folder that an interrupted export left incomplete; no page links it.
+    void RemoveMessageFolder(const std::string& name);
 
     // Removes every entry of the messages folder that keep does not name (earlier versions,
-    // deleted messages, partial folders) and the partial files of the output folder.
+    // deleted messages, folders an interruption left) and the partial files of the output
+    // folder.
     void RemoveAllBut(const std::unordered_set<std::string_view>& keep);
 
   private:
@@ -76,6 +82,7 @@ class ArchiveFolder {
 
     std::filesystem::path root_;
     std::filesystem::path messages_;
+    std::mutex changeLock_;
 };
 
 }  // namespace krvmsg::archive

@@ -1,9 +1,15 @@
 #include "tools/krvmsg/archive/ExportHistory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -93,8 +99,7 @@ void WriteMessageFolder(ArchiveFolder& archive, int category, const ArchivedMess
         out.AddShared(krv::kBackgroundFileName, krv::kBackgroundFileName, Background());
         out.Add(krv::kPageFileName, FramedPage(*page));
     }
-    out.Add(kMessagePage, MessagePage(category, message, link, page.has_value()));
-    out.Commit();
+    out.Complete(kMessagePage, MessagePage(category, message, link, page.has_value()));
 }
 
 // Reads one message as the preview reads it, for its title and the reader's error, and unless
@@ -136,6 +141,69 @@ void ExportMessage(const std::string& historyDir, int category, ArchivedMessage&
     }
 }
 
+// A message to read, and to write unless its folder is in place already.
+struct MessageJob {
+    ArchivedMessage* message;
+    int category;
+    bool inPlace;
+};
+
+// Above this size a message is read and written while no other is, so that the messages held at
+// once never take more than twice the largest one beside a few small ones.
+constexpr std::uintmax_t kLargeMessage = std::uintmax_t{1} << 20;
+
+// Runs the jobs on two threads where the machine has two cores: the work is mostly the system's
+// creating files, and folders of different messages can be made side by side. Progress counts
+// on from done; the first error stops both threads and reaches the caller.
+void ExportMessages(const std::string& historyDir, const std::vector<MessageJob>& jobs,
+                    ArchiveFolder& archive, std::size_t done, std::size_t total,
+                    const ExportProgress& progress) {
+    if (progress && done > 0) {
+        progress(done, total);
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex report;
+    std::exception_ptr error;
+    std::shared_mutex large;
+    const auto work = [&] {
+        for (std::size_t at = next++; at < jobs.size() && !stop; at = next++) {
+            const MessageJob& job = jobs[at];
+            try {
+                if (job.message->stamp.size > kLargeMessage) {
+                    const std::unique_lock alone(large);
+                    ExportMessage(historyDir, job.category, *job.message,
+                                  job.inPlace ? nullptr : &archive);
+                } else {
+                    const std::shared_lock together(large);
+                    ExportMessage(historyDir, job.category, *job.message,
+                                  job.inPlace ? nullptr : &archive);
+                }
+                const std::lock_guard lock(report);
+                if (progress) {
+                    progress(++done, total);
+                }
+            } catch (...) {
+                const std::lock_guard lock(report);
+                if (!error) {
+                    error = std::current_exception();
+                }
+                stop = true;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        if (std::thread::hardware_concurrency() > 1 && jobs.size() > 1) {
+            helpers.emplace_back(work);
+        }
+        work();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+}
+
 bool HasEveryPage(const ArchiveFolder& archive, const std::vector<int>& numbers) {
     return archive.Has(kIndexPage) && archive.Has(kManifestFile) &&
            std::all_of(numbers.begin(), numbers.end(),
@@ -167,8 +235,8 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
     result.messages = messages.size();
     std::unordered_set<std::string_view> used(messages.size());
     std::size_t keptCount = 0;
-    for (std::size_t done = 0; done < messages.size(); ++done) {
-        ArchivedMessage& message = messages[done];
+    std::vector<MessageJob> jobs;
+    for (ArchivedMessage& message : messages) {
         const std::string folder =
             MessageFolderName(message.fileName, message.stamp.size, message.stamp.modified);
         const auto kept = earlierByName.find(message.fileName);
@@ -185,19 +253,21 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
             for (int n = 2; used.contains(message.folder); ++n) {
                 message.folder = folder + "-" + std::to_string(n);
             }
-            // A folder in place but not in the manifest was left complete by an interrupted
+            // A complete folder in place but not in the manifest was left by an interrupted
             // export for this very version of the file, and a page may link it already: it
-            // stays as it is.
-            const bool inPlace = present.contains(message.folder);
-            ExportMessage(historyDir, CategoryOf(message.fileName, numbers), message,
-                          inPlace ? nullptr : &archive);
+            // stays as it is. One that an interruption left incomplete is written again.
+            bool inPlace = present.contains(message.folder);
+            if (inPlace && !archive.IsComplete(message.folder, kMessagePage)) {
+                archive.RemoveMessageFolder(message.folder);
+                inPlace = false;
+            }
+            jobs.push_back({&message, CategoryOf(message.fileName, numbers), inPlace});
             result.written += inPlace ? 0 : 1;
         }
         used.insert(message.folder);
-        if (progress) {
-            progress(done + 1, messages.size());
-        }
     }
+    ExportMessages(historyDir, jobs, archive, keptCount, messages.size(), progress);
+
     // Every message kept, none gone, nothing else in the messages folder: the pages and the
     // manifest, made from the same messages, would come out as they are.
     const bool unchanged = keptCount == messages.size() && earlier.size() == messages.size() &&
