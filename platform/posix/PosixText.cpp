@@ -38,9 +38,10 @@ std::size_t Utf8Length(unsigned char byte) {
 
 // skip(rest) says how many bytes to drop at a place that cannot be converted.
 template <typename Skip>
-std::string Convert(const char* to, const char* from, std::string_view text,
+std::string Convert(const UniqueIconv& converter, std::string_view text,
                     std::string_view replacement, Skip skip) {
-    const UniqueIconv converter = OpenConverter(to, from);
+    // Each conversion starts in the initial state.
+    ::iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
     std::string out;
     char buffer[4096];
     char* in = const_cast<char*>(text.data());
@@ -66,12 +67,15 @@ std::string Convert(const char* to, const char* from, std::string_view text,
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk) {
-    return Convert("UTF-8", "CP936", gbk, "\xEF\xBF\xBD",
+    // Opening a converter costs more than a short text's conversion: each thread keeps its own.
+    thread_local const UniqueIconv converter = OpenConverter("UTF-8", "CP936");
+    return Convert(converter, gbk, "\xEF\xBF\xBD",
                    [](std::string_view) -> std::size_t { return 1; });
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
-    return Convert("CP936", "UTF-8", utf8, "?", [](std::string_view rest) {
+    thread_local const UniqueIconv converter = OpenConverter("CP936", "UTF-8");
+    return Convert(converter, utf8, "?", [](std::string_view rest) {
         return Utf8Length(static_cast<unsigned char>(rest[0]));
     });
 }

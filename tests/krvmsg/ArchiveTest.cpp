@@ -310,4 +310,33 @@ TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
     EXPECT_GT(steps, 20);
 }
 
+// An interruption while a message's page was being written leaves it cut short, in a folder that
+// no page links yet: the next export writes that folder again instead of linking it.
+TEST_F(ArchiveExportTest, WritesAgainAMessageFolderWhosePageWasCutShort) {
+    WriteMessage("4=abc20050601000000.msg", "one", {"p"});
+    const fs::path out = root_ / "out";
+    Export(out);
+    WriteMessage("4=abc20060601000000.msg", "two", {"q"});
+    fs::path cutShort;
+    {
+        ArchiveFolder archive(out);
+        archive.beforeChange = [&](const fs::path& path) {
+            if (path.filename() == kMessagePage) {
+                cutShort = path;
+                throw Interrupted{};
+            }
+        };
+        EXPECT_THROW(ExportHistory((root_ / "history").string() + "/", archive, nullptr),
+                     Interrupted);
+    }
+    ASSERT_FALSE(cutShort.empty());
+    std::ofstream(cutShort, std::ios::binary) << "<!DOCTYPE html>\n<html><head><title>tw";
+
+    Export(out);
+
+    EXPECT_EQ(Titles(out, 4), (std::vector<std::string>{"two", "one"}));
+    EXPECT_EQ(krv::test::WalkArchive(out).missing, std::vector<std::string>());
+    EXPECT_TRUE(krv::test::ReadFile(cutShort).ends_with(kPageEnd));
+}
+
 }  // namespace

@@ -134,9 +134,12 @@ void ArchiveFolder::RemoveMessageFolder(const std::string& name) {
     RemoveTree(messages_ / name);
 }
 
-bool ArchiveFolder::IsComplete(const std::string& folder, std::string_view lastFile) const {
+bool ArchiveFolder::IsComplete(const std::string& folder, std::string_view lastFile,
+                               std::string_view ending) const {
+    const fs::path path = messages_ / folder / lastFile;
     std::error_code error;
-    return fs::is_regular_file(messages_ / folder / lastFile, error);
+    return fs::is_regular_file(path, error) &&
+           platform::ReadWholeFile(path.string()).ends_with(ending);
 }
 
 void ArchiveFolder::NewFolder::Add(std::string_view name, std::string_view bytes) {
@@ -157,15 +160,8 @@ void ArchiveFolder::NewFolder::AddShared(std::string_view name, std::string_view
 }
 
 void ArchiveFolder::NewFolder::Complete(std::string_view name, std::string_view bytes) {
-    const fs::path path = path_ / name;
-    fs::path partial = path;
-    partial += kPartialSuffix;
-    archive_.Change(partial);
-    platform::WriteWholeFile(partial.string(), bytes);
-    archive_.Change(path);
-    std::error_code error;
-    fs::rename(partial, path, error);
-    Check(error, "Cannot create file", path);
+    // Written in place: a file cut short by an interruption lacks the ending it is known by.
+    Add(name, bytes);
 }
 
 void ArchiveFolder::RemoveTree(const fs::path& path) {

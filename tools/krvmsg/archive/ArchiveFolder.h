@@ -1,7 +1,7 @@
 // The output folder of an export, changed only in steps that leave a readable archive behind:
 // a file is written under a partial name and renamed into place; a message's folder is complete
-// once its page is in it, which is written last, in one step; what no page links any more is
-// removed last. An export that stops at any point leaves every page it had linking files that
+// once its page is in it whole, which is written last; what no page links any more is removed
+// last. An export that stops at any point leaves every page it had linking files that
 // exist.
 #pragma once
 
@@ -52,7 +52,7 @@ class ArchiveFolder {
         // The same file as the output folder's sharedName, which holds bytes: a hard link to it
         // where the file system allows one (a link costs less than a file), else a copy.
         void AddShared(std::string_view name, std::string_view sharedName, std::string_view bytes);
-        // Writes the file that completes the folder, in one step, after everything else.
+        // Writes the file that completes the folder, after everything else.
         void Complete(std::string_view name, std::string_view bytes);
 
       private:
@@ -65,8 +65,10 @@ class ArchiveFolder {
 
     // Starts the folder of one message under its own name, where there is none.
     NewFolder BeginMessageFolder(const std::string& name);
-    // True when the message's folder holds the file that completes it.
-    bool IsComplete(const std::string& folder, std::string_view lastFile) const;
+    // True when the message's folder holds the file that completes it, whole: ending as every
+    // such file ends.
+    bool IsComplete(const std::string& folder, std::string_view lastFile,
+                    std::string_view ending) const;
     // Removes a message's folder that an interrupted export left incomplete; no page links it.
     void RemoveMessageFolder(const std::string& name);
 

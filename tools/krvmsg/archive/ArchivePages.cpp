@@ -61,8 +61,6 @@ std::string PageStart(std::string_view title) {
     return page;
 }
 
-constexpr std::string_view kPageEnd = "</body>\n</html>\n";
-
 std::string MessageCount(int messages) {
     if (messages == 0) {
         return "empty";

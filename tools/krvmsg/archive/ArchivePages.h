@@ -10,6 +10,9 @@
 
 namespace krvmsg::archive {
 
+// How every page of the archive ends: a page cut short by an interruption does not.
+inline constexpr std::string_view kPageEnd = "</body>\n</html>\n";
+
 // The category number of each row of the window's category table, 0 for a group.
 std::vector<int> CategoryRowNumbers();
 

@@ -257,7 +257,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
             // export for this very version of the file, and a page may link it already: it
             // stays as it is. One that an interruption left incomplete is written again.
             bool inPlace = present.contains(message.folder);
-            if (inPlace && !archive.IsComplete(message.folder, kMessagePage)) {
+            if (inPlace && !archive.IsComplete(message.folder, kMessagePage, kPageEnd)) {
                 archive.RemoveMessageFolder(message.folder);
                 inPlace = false;
             }
