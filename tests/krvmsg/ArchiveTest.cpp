@@ -102,7 +102,7 @@ TEST(HtmlText, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
     EXPECT_EQ(EscapeHtml("<a href=\"x\" title='y'>&amp;</a>"),
               "&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt;");
     // 新闻 in GBK, then a lead byte without its trail byte.
-    EXPECT_EQ(HtmlFromGbk("\xd0\xc2\xce\xc5<\x81"), "\xe6\x96\xb0\xe9\x97\xbb&lt;\xef\xbf\xbd");
+    EXPECT_EQ(HtmlFromGbk("\xd0\xc2\xce\xc5<\x81"), "新闻&lt;\xef\xbf\xbd");
 }
 
 struct FramedCase {

@@ -27,8 +27,8 @@ using krv::test::Result;
 using krv::test::RunKrvmsg;
 using krv::test::WalkArchive;
 
-const std::string kNewsGbk = "\xd0\xc2\xce\xc5";           // 新闻
-const std::string kNewsUtf8 = "\xe6\x96\xb0\xe9\x97\xbb";  // 新闻
+const std::string kNewsGbk = "\xd0\xc2\xce\xc5";  // 新闻
+const std::string kNewsUtf8 = "新闻";
 
 std::string Page(const std::string& title) {
     return "<html>\r\n<title>" + title + "</title>\r\n<body background=\"msgbg.gif\">" + title +
@@ -117,13 +117,15 @@ TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithI
     EXPECT_EQ(result.err, "");  // not a terminal: no progress
     EXPECT_EQ(result.out, "");
     const std::string index = ReadFile(Out() / "index.html");
-    EXPECT_NE(index.find("<a href=\"category-4.html\">\xe7\x97\x85\xe6\xaf\x92\xe9\xa2\x84\xe8"
-                         "\xad\xa6</a> <span class=\"count\">(6 messages)</span>"),
-              std::string::npos)
+    EXPECT_NE(
+        index.find(
+            "<a href=\"category-4.html\">病毒预警</a> <span class=\"count\">(6 messages)</span>"),
+        std::string::npos)
         << index;
-    EXPECT_NE(index.find("<a href=\"category-3.html\">\xe4\xb8\x9a\xe7\x95\x8c\xe6\x96\xb0\xe9"
-                         "\x97\xbb</a> <span class=\"count\">(1 message)</span>"),
-              std::string::npos);
+    EXPECT_NE(
+        index.find(
+            "<a href=\"category-3.html\">业界新闻</a> <span class=\"count\">(1 message)</span>"),
+        std::string::npos);
     for (const int empty : {1, 2, 5, 6, 7}) {
         EXPECT_NE(index.find("<li class=\"leaf empty\"><a href=\"category-" +
                              std::to_string(empty) + ".html\">"),
@@ -138,10 +140,8 @@ TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithI
     }
     EXPECT_EQ(shown, Listed(4));
     ASSERT_EQ(shown.size(), 6u);
-    EXPECT_EQ(shown[4], (std::pair<std::string, std::string>("2005\xe5\xb9\xb4"
-                                                             "06\xe6\x9c\x88"
-                                                             "01\xe6\x97\xa5 12:30:45",
-                                                             kNewsUtf8)));
+    EXPECT_EQ(shown[4],
+              (std::pair<std::string, std::string>("2005年06月01日 12:30:45", kNewsUtf8)));
 
     const fs::path folder = FolderOf(Rows(4)[4]);
     EXPECT_EQ(ReadFile(folder / "msgpic1.jpg"), "first picture");
@@ -158,10 +158,7 @@ TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithI
 
     // A matching folder is listed and has a page, but nothing to frame.
     const Row folderRow = Rows(4)[3];
-    EXPECT_EQ(folderRow.caption,
-              "2006\xe5\xb9\xb4"
-              "01\xe6\x9c\x88"
-              "01\xe6\x97\xa5 00:00:00");
+    EXPECT_EQ(folderRow.caption, "2006年01月01日 00:00:00");
     EXPECT_EQ(folderRow.title, "");
     EXPECT_TRUE(fs::exists(FolderOf(folderRow) / "index.html"));
     EXPECT_FALSE(fs::exists(FolderOf(folderRow) / "krvmsg.htm"));

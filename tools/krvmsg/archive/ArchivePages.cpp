@@ -30,13 +30,9 @@ constexpr std::string_view kStyle =
     ".empty{color:#888}.note{color:#b00}"
     "iframe.message{width:100%;height:75vh;border:1px solid #888}";
 
-// The window's caption: 《KorvanWisplet》信息管理器
-constexpr std::string_view kProgramTitle =
-    "\xe3\x80\x8aKorvanWisplet\xe3\x80\x8b\xe4\xbf\xa1\xe6\x81\xaf\xe7\xae\xa1\xe7\x90\x86\xe5\x99"
-    "\xa8";
-// The status line's label: 连接地址：
-constexpr std::string_view kLinkLabel =
-    "\xe8\xbf\x9e\xe6\x8e\xa5\xe5\x9c\xb0\xe5\x9d\x80\xef\xbc\x9a";
+// The window's caption and the status line's label, in the archive's UTF-8.
+constexpr std::string_view kProgramTitle = "《KorvanWisplet》信息管理器";
+constexpr std::string_view kLinkLabel = "连接地址：";
 
 std::string_view CategoryCaption(int categoryNumber) {
     const std::vector<int> numbers = CategoryRowNumbers();
