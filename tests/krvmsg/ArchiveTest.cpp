@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include "message_store/MessageWriter.h"
 #include "tests/krvmsg/ArchiveWalk.h"
 #include "tests/krvmsg/ToolProcess.h"
+#include "tests/message_store/ScratchTempDir.h"
 #include "tools/krvmsg/archive/ArchiveFolder.h"
 #include "tools/krvmsg/archive/ArchiveManifest.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
@@ -189,12 +189,7 @@ struct Interrupted {};
 
 class ArchiveExportTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("krvmsg-archive-" + std::to_string(std::random_device{}()));
-        fs::create_directories(root_ / "history");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "history"); }
 
     void WriteMessage(const std::string& name, const std::string& title,
                       std::vector<std::string> pictures = {}) const {
@@ -233,7 +228,9 @@ class ArchiveExportTest : public ::testing::Test {
         return titles;
     }
 
-    fs::path root_;
+    // Everything a test writes, removed at its end.
+    const krv::test::ScratchTempDir scratch_;
+    const fs::path root_ = scratch_.Path();
 };
 
 TEST_F(ArchiveExportTest, ReadsAndWritesOnlyTheMessagesThatChanged) {

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "message_store/MessageWriter.h"
 #include "tests/krvmsg/ArchiveWalk.h"
 #include "tests/krvmsg/ToolProcess.h"
+#include "tests/message_store/ScratchTempDir.h"
 
 namespace {
 
@@ -43,13 +43,7 @@ struct Row {
 
 class KrvmsgExportTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("krvmsg-export-" + std::to_string(std::random_device{}()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_ / "history");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "history"); }
 
     fs::path History() const { return root_ / "history"; }
     fs::path Out() const { return root_ / "archive"; }
@@ -96,7 +90,9 @@ class KrvmsgExportTest : public ::testing::Test {
         return lines;
     }
 
-    fs::path root_;
+    // Everything a test writes, removed at its end.
+    const krv::test::ScratchTempDir scratch_;
+    const fs::path root_ = scratch_.Path();
 };
 
 TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithItsPageSet) {

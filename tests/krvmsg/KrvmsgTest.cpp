@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/krvmsg/ToolProcess.h"
+#include "tests/message_store/ScratchTempDir.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,14 +52,6 @@ const std::string kNewsGbk = "\xD0\xC2\xCE\xC5";
 
 class KrvmsgTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("krvmsg-test-" + std::to_string(std::random_device{}()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path Path(const std::string& name) const { return dir_ / name; }
 
     Result Run(const std::vector<std::string>& args) const { return RunKrvmsg(args, dir_); }
@@ -69,7 +61,9 @@ class KrvmsgTest : public ::testing::Test {
         return Path(name).string();
     }
 
-    fs::path dir_;
+    // Everything a test writes, removed at its end.
+    const krv::test::ScratchTempDir scratch_;
+    const fs::path dir_ = scratch_.Path();
 };
 
 TEST_F(KrvmsgTest, PackStoresGbkLinkAndFilesUnchangedScrambled) {
