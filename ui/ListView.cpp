@@ -22,6 +22,8 @@ std::vector<std::size_t> SortedOrder(std::size_t count,
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::vector<std::size_t> merged(count);
     for (std::size_t width = 1; width < count; width *= 2) {
+        const std::size_t* from = order.data();
+        std::size_t* to = merged.data();
         for (std::size_t low = 0; low < count; low += 2 * width) {
             const std::size_t middle = std::min(low + width, count);
             const std::size_t high = std::min(middle + width, count);
@@ -29,15 +31,10 @@ std::vector<std::size_t> SortedOrder(std::size_t count,
             std::size_t right = middle;
             std::size_t out = low;
             while (left < middle && right < high) {
-                merged[out++] = before(order[right], order[left]) ? order[right++] : order[left++];
+                to[out++] = before(from[right], from[left]) ? from[right++] : from[left++];
             }
-            out = std::copy(order.begin() + static_cast<std::ptrdiff_t>(left),
-                            order.begin() + static_cast<std::ptrdiff_t>(middle),
-                            merged.begin() + static_cast<std::ptrdiff_t>(out)) -
-                  merged.begin();
-            std::copy(order.begin() + static_cast<std::ptrdiff_t>(right),
-                      order.begin() + static_cast<std::ptrdiff_t>(high),
-                      merged.begin() + static_cast<std::ptrdiff_t>(out));
+            std::copy(from + left, from + middle, to + out);
+            std::copy(from + right, from + high, to + out + (middle - left));
         }
         order.swap(merged);
     }
