@@ -113,7 +113,9 @@ void Tfrm_ViewHistory::CreateControls() {
     tv_History.SetAlign(ui::Align::Left);
     tv_History.Create(*this);
     CreateCategoryTree();
+    // Enter is the keyboard's click: arrow keys only move the selection.
     tv_History.onClick = [this] { tv_HistoryClick(); };
+    tv_History.onReturn = [this] { tv_HistoryClick(); };
 
     pnl_Client.SetAlign(ui::Align::Client);
     pnl_Client.Create(*this);
@@ -123,6 +125,7 @@ void Tfrm_ViewHistory::CreateControls() {
     lv_History.AddColumn(Widen(kDateColumn), layout_.dateColumnWidth);
     lv_History.AddColumn(Widen(kTitleColumn), layout_.titleColumnWidth);
     lv_History.onClick = [this] { lv_HistoryClick(); };
+    lv_History.onReturn = [this] { lv_HistoryClick(); };
 
     pnl_Bottom.SetAlign(ui::Align::Bottom);
     pnl_Bottom.SetBevel(ui::Bevel::Lowered);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
 // Posted by a control to itself; the control classes use only WM_USER numbers.
-constexpr UINT kDeferredClick = WM_APP + 0x101;
+constexpr UINT kDeferredEvent = WM_APP + 0x101;
 
 void InitialiseCommonControls() {
     static const bool initialised = [] {
@@ -84,8 +84,8 @@ LRESULT CALLBACK NativeControl::SubclassProc(HWND window, UINT message, WPARAM w
         return ::DefSubclassProc(window, message, wParam, lParam);
     }
     try {
-        if (message == kDeferredClick) {
-            self->RaiseClick();
+        if (message == kDeferredEvent) {
+            self->RaiseDeferred(static_cast<Deferred>(wParam));
             return 0;
         }
         return self->HandleMessage(message, wParam, lParam);
@@ -103,16 +103,27 @@ LRESULT NativeControl::DefaultHandling(UINT message, WPARAM wParam, LPARAM lPara
     return ::DefSubclassProc(Handle(), message, wParam, lParam);
 }
 
-bool NativeControl::OnNotify(NMHDR& header, LRESULT&) {
+bool NativeControl::OnNotify(NMHDR& header, LRESULT& result) {
     if (header.code == NM_CLICK && onClick) {
-        ThrowLastErrorIf(!::PostMessageW(Handle(), kDeferredClick, 0, 0), "PostMessage");
+        Defer(Deferred::Click);
+    } else if (header.code == NM_RETURN && onReturn) {
+        Defer(Deferred::Return);
+        // Handled: a tree view would otherwise beep.
+        result = TRUE;
+        return true;
     }
     return false;
 }
 
-void NativeControl::RaiseClick() {
-    if (onClick) {
-        onClick();
+void NativeControl::Defer(Deferred event) {
+    ThrowLastErrorIf(!::PostMessageW(Handle(), kDeferredEvent, static_cast<WPARAM>(event), 0),
+                     "PostMessage");
+}
+
+void NativeControl::RaiseDeferred(Deferred event) {
+    const std::function<void()>& handler = event == Deferred::Click ? onClick : onReturn;
+    if (handler) {
+        handler();
     }
 }
 

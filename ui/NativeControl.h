@@ -19,6 +19,8 @@ class NativeControl : public Control {
     // report a click (NM_CLICK) before they move their selection, and a click handler must see
     // the selection that the click made, so the click is raised later, from the message loop.
     std::function<void()> onClick;
+    // The Enter key, pressed while the control has the focus; raised later, as a click is.
+    std::function<void()> onReturn;
 
     bool OnNotify(NMHDR& header, LRESULT& result) override;
 
@@ -43,7 +45,10 @@ class NativeControl : public Control {
     static std::wstring ReadText(const std::function<std::size_t(std::span<wchar_t> buffer)>& read);
 
   private:
-    void RaiseClick();
+    enum class Deferred : WPARAM { Click, Return };
+
+    void Defer(Deferred event);
+    void RaiseDeferred(Deferred event);
 
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR data);

@@ -394,6 +394,30 @@ TEST(ListView, ShiftAndTheKeyboardSelectRangesAndScrollALongList) {
     EXPECT_EQ(ListView_GetNextItem(list.Handle(), -1, LVNI_FOCUSED), 199);
 }
 
+TEST(ListView, EnterIsReportedWithTheSelectionItMadeAndArrowKeysAreNot) {
+    ListViewFixture fixture({L"a", L"b", L"c", L"d"});
+    ui::ListView& list = fixture.list;
+    krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(0)));
+    ASSERT_TRUE(
+        krv::test::ProcessUntil(fixture.application, [&] { return list.FirstSelected() == 0; }));
+    std::vector<int> returns;
+    int clicks = 0;
+    list.onReturn = [&] { returns.push_back(list.FirstSelected().value_or(-1)); };
+    list.onClick = [&] { ++clicks; };
+
+    for (const WORD key : {VK_DOWN, VK_SPACE, VK_RETURN, VK_DOWN}) {
+        krv::test::PressKey(key);
+    }
+    ASSERT_TRUE(krv::test::ProcessUntil(
+        fixture.application, [&] { return list.FirstSelected() == 2 && !returns.empty(); }));
+    // A last Enter shows that nothing else was on its way.
+    krv::test::PressKey(VK_RETURN);
+    ASSERT_TRUE(krv::test::ProcessUntil(fixture.application, [&] { return returns.size() == 2; }));
+
+    EXPECT_EQ(returns, (std::vector<int>{1, 2}));
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST(ListView, PlainClickOnASelectedItemLeavesItAloneSelectedAndFocused) {
     ListViewFixture fixture({L"a", L"b", L"c", L"d"});
     for (int item : {0, 2, 3}) {

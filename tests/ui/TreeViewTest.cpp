@@ -119,4 +119,28 @@ TEST_F(TreeViewTest, ClickHandlerSeesTheNodeTheClickSelected) {
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"b1"}));
 }
 
+TEST_F(TreeViewTest, EnterIsReportedWithTheNodeItSelectedAndArrowKeysAreNot) {
+    tree_.ExpandAll();
+    form_.Show();
+    krv::test::BringToFront(form_.Handle());
+    tree_.Select(Find(L"a1"));
+    tree_.SetFocus();
+    std::vector<std::wstring> returns;
+    int clicks = 0;
+    tree_.onReturn = [&] { returns.push_back(tree_.Text(tree_.Selected())); };
+    tree_.onClick = [&] { ++clicks; };
+
+    for (const WORD key : {VK_DOWN, VK_SPACE, VK_RETURN, VK_DOWN}) {
+        krv::test::PressKey(key);
+    }
+    ASSERT_TRUE(krv::test::ProcessUntil(
+        application_, [&] { return tree_.Selected() == Find(L"B") && !returns.empty(); }));
+    // A last Enter shows that nothing else was on its way.
+    krv::test::PressKey(VK_RETURN);
+    ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return returns.size() == 2; }));
+
+    EXPECT_EQ(returns, (std::vector<std::wstring>{L"a2", L"B"}));
+    EXPECT_EQ(clicks, 0);
+}
+
 }  // namespace
