@@ -1,6 +1,7 @@
 // The one place that knows where GBK characters begin, for every layer: a byte 0x81-0xFE starts
 // a double-byte character and the byte after it is its trail byte, whatever its value; a lead
-// byte at the very end stands alone.
+// byte at the very end stands alone. The searches built on that rule never match at a trail
+// byte, which may look like an ASCII character.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,34 @@ constexpr bool IsGbkLeadByte(unsigned char byte) {
 // Length in bytes of the character that begins at pos, which lies inside text.
 constexpr std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
     return IsGbkLeadByte(static_cast<unsigned char>(text[pos])) && text.size() - pos >= 2 ? 2 : 1;
+}
+
+// Byte offset of the first occurrence of part in text that begins on a character boundary, or
+// std::string_view::npos. The search stops at the first NUL byte of text; an empty part or text
+// is never found.
+constexpr std::size_t FindOnCharBoundary(std::string_view text, std::string_view part) {
+    text = text.substr(0, text.find('\0'));
+    if (part.empty()) {
+        return std::string_view::npos;
+    }
+    for (std::size_t pos = 0; pos < text.size(); pos += GbkCharLength(text, pos)) {
+        if (text.substr(pos).starts_with(part)) {
+            return pos;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Byte offset of the last byte of text that equals one of delimiters and is not a trail byte,
+// or std::string_view::npos.
+constexpr std::size_t FindLastDelimiter(std::string_view text, std::string_view delimiters) {
+    std::size_t last = std::string_view::npos;
+    for (std::size_t pos = 0; pos < text.size(); pos += GbkCharLength(text, pos)) {
+        if (delimiters.find(text[pos]) != std::string_view::npos) {
+            last = pos;
+        }
+    }
+    return last;
 }
 
 }  // namespace base

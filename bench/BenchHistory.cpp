@@ -9,20 +9,19 @@
 namespace krv::bench {
 
 MessageParts RealisticMessage(int number) {
-    // 病毒预警：第 … 号 (virus alert number …)
-    std::string page = "<html>\r\n<head><title>\xb2\xa1\xb6\xbe\xd4\xa4\xbe\xaf\xa3\xba\xb5\xda" +
-                       std::to_string(number) + "\xba\xc5</title></head>\r\n<body>\r\n";
-    // 信息管理器的正文。 (the body of the message)
-    const std::string line =
-        "<p>\xd0\xc5\xcf\xa2\xb9\xdc\xc0\xed\xc6\xf7\xb5\xc4\xd5\xfd\xce\xc4"
-        "\xa1\xa3 Lorem ipsum dolor sit amet.</p>\r\n";
+    // The page is GBK, as the client writes it.
+    std::string page = "<html>\r\n<head><title>" +
+                       platform::Utf8ToGbk("病毒预警：第" + std::to_string(number) + "号") +
+                       "</title></head>\r\n<body>\r\n";
+    static const std::string line =
+        "<p>" + platform::Utf8ToGbk("信息管理器的正文。") + " Lorem ipsum dolor sit amet.</p>\r\n";
     while (page.size() < 17 * 1024) {
         page += line;
     }
     page += "</body>\r\n</html>\r\n";
     return {"http://news.example.com/item?id=" + std::to_string(number),
             page,
-            {std::string(3 * 1024, '\x5a')}};
+            {std::string(3 * 1024, 'Z')}};
 }
 
 std::size_t WriteHistory(const std::string& historyDir, int count) {

@@ -166,9 +166,9 @@ StorePairs::StorePairs(int historyMessages)
     const MessageParts realistic = RealisticMessage(1);
     AddTitlePair("realistic message (20 KB, 1 picture)", "realistic.msg", realistic);
     AddTitlePair("realistic page + 1 MiB of pictures", "heavy.msg",
-                 {realistic.link, realistic.page, std::vector(4, std::string(256 << 10, '\x3c'))});
+                 {realistic.link, realistic.page, std::vector(4, std::string(256 << 10, '<'))});
     AddViewPair("1 MB message (realistic page, 10 pictures)", "ten.msg",
-                {realistic.link, realistic.page, std::vector(10, std::string(100 << 10, '\x3c'))});
+                {realistic.link, realistic.page, std::vector(10, std::string(100 << 10, '<'))});
     AddListingPair(historyMessages);
 }
 

@@ -194,7 +194,7 @@ class BareListView {
 class Window {
   public:
     Window() {
-        application_.SetTitle(Widen(kApplicationTitle));
+        application_.SetTitle(kApplicationTitle);
         form_ = &application_.CreateForm<Tfrm_ViewHistory>();
         form_->Show();
         krv::test::BringToFront(form_->Handle());

@@ -1,9 +1,9 @@
 #include "history_window/ViewHistory_Unit.h"
 
+#include "base/Gbk.h"
 #include "base/win32/WideText.h"
 #include "message_store/Categories.h"
 #include "message_store/CommonUtils.h"
-#include "message_store/Gbk.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
@@ -29,46 +29,35 @@ using base::win32::Widen;
 
 namespace {
 
-// 宋体
-constexpr char kFontFace[] = "\xcb\xce\xcc\xe5";
-// 日期（时间）
-constexpr char kDateColumn[] = "\xc8\xd5\xc6\xda\xa3\xa8\xca\xb1\xbc\xe4\xa3\xa9";
-// 标题
-constexpr char kTitleColumn[] = "\xb1\xea\xcc\xe2";
-// 查看(&V)
-constexpr char kViewCaption[] = "\xb2\xe9\xbf\xb4(&V)";
-// 删除信息(&D)
-constexpr char kDeleteCaption[] = "\xc9\xbe\xb3\xfd\xd0\xc5\xcf\xa2(&D)";
-// 删除所有信息(&A)
-constexpr char kDeleteAllCaption[] = "\xc9\xbe\xb3\xfd\xcb\xf9\xd3\xd0\xd0\xc5\xcf\xa2(&A)";
-// 连接地址：
-constexpr char kLinkLabel[] = "\xc1\xac\xbd\xd3\xb5\xd8\xd6\xb7\xa3\xba";
-// 信息
-constexpr char kInformationCaption[] = "\xd0\xc5\xcf\xa2";
-// 询问
-constexpr char kQuestionCaption[] = "\xd1\xaf\xce\xca";
-// 请选择你要删除的信息。
-constexpr char kChooseToDelete[] =
-    "\xc7\xeb\xd1\xa1\xd4\xf1\xc4\xe3\xd2\xaa\xc9\xbe\xb3\xfd\xb5\xc4\xd0\xc5\xcf\xa2\xa1\xa3";
-// 确定要删除所有信息吗？
-constexpr char kConfirmDeleteAll[] =
-    "\xc8\xb7\xb6\xa8\xd2\xaa\xc9\xbe\xb3\xfd\xcb\xf9\xd3\xd0\xd0\xc5\xcf\xa2\xc2\xf0\xa3\xbf";
-// 部分信息无法删除。
-constexpr char kSomeNotDeleted[] =
-    "\xb2\xbf\xb7\xd6\xd0\xc5\xcf\xa2\xce\xde\xb7\xa8\xc9\xbe\xb3\xfd\xa1\xa3";
+constexpr wchar_t kFontFace[] = L"宋体";
+constexpr wchar_t kDateColumn[] = L"日期（时间）";
+constexpr wchar_t kTitleColumn[] = L"标题";
+constexpr wchar_t kViewCaption[] = L"查看(&V)";
+constexpr wchar_t kDeleteCaption[] = L"删除信息(&D)";
+constexpr wchar_t kDeleteAllCaption[] = L"删除所有信息(&A)";
+constexpr wchar_t kLinkLabel[] = L"连接地址：";
+constexpr wchar_t kInformationCaption[] = L"信息";
+constexpr wchar_t kQuestionCaption[] = L"询问";
+constexpr wchar_t kChooseToDelete[] = L"请选择你要删除的信息。";
+constexpr wchar_t kConfirmDeleteAll[] = L"确定要删除所有信息吗？";
+constexpr wchar_t kSomeNotDeleted[] = L"部分信息无法删除。";
 // The two characters that column widths are measured with: an ASCII letter and 杜.
 constexpr wchar_t kAsciiSample[] = L"A";
-constexpr wchar_t kChineseSample[] = L"\u675C";
+constexpr wchar_t kChineseSample[] = L"杜";
 // Room for the date caption beyond its own bytes, in Chinese characters.
 constexpr int kDateColumnSpare = 3;
 
 // Pixels of this colour in the tree's pictures are transparent.
 constexpr COLORREF kTreeImageMask = RGB(255, 0, 255);
 
-// Every modal message box of the program, the store's included: the application's, owned by
-// the main window. Texts are GBK.
-int ShowBox(const std::string& text, const std::string& caption, unsigned flags) {
-    return ui::Application::Current()->ShowMessageBox(Widen(text), Widen(caption), flags);
+// Every modal message box of the program: the application's, owned by the main window.
+int ShowBox(const std::wstring& text, const std::wstring& caption, unsigned flags) {
+    return ui::Application::Current()->ShowMessageBox(text, caption, flags);
+}
+
+// The store's boxes, whose texts are GBK, are the program's too.
+int ShowStoreBox(const std::string& text, const std::string& caption, unsigned flags) {
+    return ShowBox(Widen(text), Widen(caption), flags);
 }
 
 int ByteLength(std::string_view gbk) {
@@ -80,9 +69,9 @@ int ByteLength(std::string_view gbk) {
 Tfrm_ViewHistory::Tfrm_ViewHistory()
     : ImageList_TreeView(LayoutForDpi(ui::kDesignDpi).treeImageSize,
                          LayoutForDpi(ui::kDesignDpi).treeImageSize),
-      storeMessageBoxes_(ShowBox),
+      storeMessageBoxes_(ShowStoreBox),
       layout_(LayoutForDpi(ui::kDesignDpi)) {
-    SetCaption(Widen(kApplicationTitle));
+    SetCaption(kApplicationTitle);
     onCreate = [this] { FormCreate(); };
     onShow = [this] { FormShow(); };
     onResize = [this] { FormResize(); };
@@ -122,8 +111,8 @@ void Tfrm_ViewHistory::CreateControls() {
 
     lv_History.SetAlign(ui::Align::Client);
     lv_History.Create(pnl_Client);
-    lv_History.AddColumn(Widen(kDateColumn), layout_.dateColumnWidth);
-    lv_History.AddColumn(Widen(kTitleColumn), layout_.titleColumnWidth);
+    lv_History.AddColumn(kDateColumn, layout_.dateColumnWidth);
+    lv_History.AddColumn(kTitleColumn, layout_.titleColumnWidth);
     lv_History.onClick = [this] { lv_HistoryClick(); };
     lv_History.onReturn = [this] { lv_HistoryClick(); };
 
@@ -143,7 +132,7 @@ void Tfrm_ViewHistory::CreateControls() {
 
 void Tfrm_ViewHistory::ApplyLayout() {
     // The font first: the tree's row height and the tool bar's buttons follow it.
-    SetFont({Widen(kFontFace), GB2312_CHARSET, layout_.fontHeight});
+    SetFont({kFontFace, GB2312_CHARSET, layout_.fontHeight});
     pnl_Status.SetBounds(layout_.status);
     tv_History.SetBounds(layout_.tree);
     pnl_Client.SetBounds(layout_.client);
@@ -167,8 +156,8 @@ void Tfrm_ViewHistory::CreateCategoryTree() {
     ui::TreeNode parents[2] = {nullptr, nullptr};
     for (const krv::CategoryRow& row : krv::kCategoryTable) {
         const ui::TreeNode parent = row.level == 0 ? nullptr : parents[row.level - 1];
-        const ui::TreeNode node =
-            tv_History.AddNode(Widen(row.caption), parent, row.imageIndex, row.imageIndex);
+        const ui::TreeNode node = tv_History.AddNode(base::win32::WidenUtf8(row.caption), parent,
+                                                     row.imageIndex, row.imageIndex);
         if (row.level + 1 < static_cast<int>(std::size(parents))) {
             parents[row.level] = node;
         }
@@ -176,10 +165,10 @@ void Tfrm_ViewHistory::CreateCategoryTree() {
 }
 
 void Tfrm_ViewHistory::CreateToolBar() {
-    tb_View = &ToolBar1.AddButton(Widen(kViewCaption));
+    tb_View = &ToolBar1.AddButton(kViewCaption);
     ToolButton1 = &ToolBar1.AddSeparator(layout_.separatorWidth);
-    tb_DelInfo = &ToolBar1.AddButton(Widen(kDeleteCaption));
-    tb_DelAll = &ToolBar1.AddButton(Widen(kDeleteAllCaption));
+    tb_DelInfo = &ToolBar1.AddButton(kDeleteCaption);
+    tb_DelAll = &ToolBar1.AddButton(kDeleteAllCaption);
     tb_View->onClick = [this] { tb_ViewClick(); };
     tb_DelInfo->onClick = [this] { tb_DelInfoClick(); };
     tb_DelAll->onClick = [this] { tb_DelAllClick(); };
@@ -187,7 +176,7 @@ void Tfrm_ViewHistory::CreateToolBar() {
 
 void Tfrm_ViewHistory::FormCreate() {
     const std::string executable = platform::ExecutablePath();
-    const std::size_t lastBackslash = krv::FindLastDelimiter(executable, "\\");
+    const std::size_t lastBackslash = base::FindLastDelimiter(executable, "\\");
     const std::string directory = lastBackslash == std::string::npos
                                       ? std::string()
                                       : executable.substr(0, lastBackslash + 1);
@@ -367,7 +356,7 @@ void Tfrm_ViewHistory::lv_HistoryClick() {
     std::string unusedTitle;
     krv::LoadMessage(krv::MessagePath(krv::HistoryDir(AppDir), ItemAt(*first).fileName),
                      PictureFiles.get(), CurrentLink, &wb_Info, false, unusedTitle);
-    pnl_Status.SetText(Widen(kLinkLabel + CurrentLink));
+    pnl_Status.SetText(kLinkLabel + Widen(CurrentLink));
 }
 
 void Tfrm_ViewHistory::wb_InfoDocumentComplete() {

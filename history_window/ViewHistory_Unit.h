@@ -28,10 +28,8 @@ extern std::unique_ptr<std::vector<std::string>> PictureFiles;
 // The window class under which a running instance is found.
 inline constexpr wchar_t kWindowClassName[] = L"KRV_HISTORY";
 
-// The caption of the window and the application's title (GBK).
-// 《KorvanWisplet》信息管理器
-inline constexpr char kApplicationTitle[] =
-    "\xa1\xb6KorvanWisplet\xa1\xb7\xd0\xc5\xcf\xa2\xb9\xdc\xc0\xed\xc6\xf7";
+// The caption of the window and the application's title.
+inline constexpr wchar_t kApplicationTitle[] = L"《KorvanWisplet》信息管理器";
 
 // What each item of the history list keeps for its whole life: the bare name of its message
 // file, and the date caption (GBK) that the list is sorted by.

@@ -1,5 +1,4 @@
 // The program's entry: one instance at a time, found by its window class.
-#include "base/win32/WideText.h"
 #include "history_window/ViewHistory_Unit.h"
 #include "ui/Application.h"
 
@@ -11,7 +10,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 0;
     }
     return application.Execute([](ui::Application& app) {
-        app.SetTitle(base::win32::Widen(kApplicationTitle));
+        app.SetTitle(kApplicationTitle);
         app.CreateForm<Tfrm_ViewHistory>();
     });
 }

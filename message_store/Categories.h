@@ -10,7 +10,7 @@
 namespace krv {
 
 struct CategoryRow {
-    std::string_view caption;  // GBK
+    std::string_view caption;  // UTF-8
     int level;                 // 0 for a top-level node, 1 for a child of the last top-level node
     int childCount;
     int imageIndex;  // the same whether or not the node is selected
@@ -18,24 +18,15 @@ struct CategoryRow {
 
 // The nodes in depth-first order: a parent, its children, then the parent's next sibling.
 inline constexpr std::array<CategoryRow, 9> kCategoryTable{{
-    // Korvan官方信息
-    {"Korvan\xb9\xd9\xb7\xbd\xd0\xc5\xcf\xa2", 0, 2, 0},
-    // Korvan合订本
-    {"Korvan\xba\xcf\xb6\xa9\xb1\xbe", 1, 0, 1},
-    // 新书上市
-    {"\xd0\xc2\xca\xe9\xc9\xcf\xca\xd0", 1, 0, 1},
-    // 业界新闻
-    {"\xd2\xb5\xbd\xe7\xd0\xc2\xce\xc5", 0, 0, 0},
-    // 病毒预警
-    {"\xb2\xa1\xb6\xbe\xd4\xa4\xbe\xaf", 0, 0, 0},
-    // 电子图书
-    {"\xb5\xe7\xd7\xd3\xcd\xbc\xca\xe9", 0, 0, 0},
-    // BBS精华贴
-    {"BBS\xbe\xab\xbb\xaa\xcc\xf9", 0, 2, 0},
-    // 技术类
-    {"\xbc\xbc\xca\xf5\xc0\xe0", 1, 0, 0},
-    // 娱乐类
-    {"\xd3\xe9\xc0\xd6\xc0\xe0", 1, 0, 0},
+    {"Korvan官方信息", 0, 2, 0},
+    {"Korvan合订本", 1, 0, 1},
+    {"新书上市", 1, 0, 1},
+    {"业界新闻", 0, 0, 0},
+    {"病毒预警", 0, 0, 0},
+    {"电子图书", 0, 0, 0},
+    {"BBS精华贴", 0, 2, 0},
+    {"技术类", 1, 0, 0},
+    {"娱乐类", 1, 0, 0},
 }};
 
 // The numbering rule over nodeCount nodes in depth-first order: each node without children gets

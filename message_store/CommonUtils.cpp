@@ -1,12 +1,12 @@
 #include "message_store/CommonUtils.h"
 
-#include "message_store/Gbk.h"
+#include "base/Gbk.h"
 
 namespace krv {
 
 std::string ReplaceFirst(std::string text, const std::string& part,
                          const std::string& replacement) {
-    const std::size_t pos = FindOnCharBoundary(text, part);
+    const std::size_t pos = base::FindOnCharBoundary(text, part);
     if (pos == std::string_view::npos) {
         return text;
     }
@@ -24,7 +24,7 @@ std::string AppendBackslash(std::string path) {
 platform::ShellRequest BuildShellRequest(const std::string& path) {
     platform::ShellRequest request;
     request.file = path;
-    const std::size_t last = FindLastDelimiter(path, "\\:");
+    const std::size_t last = base::FindLastDelimiter(path, "\\:");
     if (last != std::string_view::npos) {
         request.directory = path.substr(0, last + 1);
     }
@@ -34,20 +34,14 @@ platform::ShellRequest BuildShellRequest(const std::string& path) {
 void ShellOpen(const std::string& path) {
     struct Refusal {
         std::uint32_t code;
-        const char* text;
-        const char* caption;
+        std::string text;  // GBK, as every message box of the store
+        std::string caption;
     };
-    static constexpr Refusal kRefusals[] = {
-        // 无法打开，未找到该文件！ / 信息
-        {platform::kErrorFileNotFound,
-         "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xCE\xB4\xD5\xD2\xB5\xBD\xB8\xC3\xCE\xC4\xBC\xFE"
-         "\xA3\xA1",
-         "\xD0\xC5\xCF\xA2"},
-        // 无法打开，请安装相关软件！ / 无关联
-        {platform::kErrorNoAssociation,
-         "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xC7\xEB\xB0\xB2\xD7\xB0\xCF\xE0\xB9\xD8\xC8\xED"
-         "\xBC\xFE\xA3\xA1",
-         "\xCE\xDE\xB9\xD8\xC1\xAA"},
+    static const Refusal kRefusals[] = {
+        {platform::kErrorFileNotFound, platform::Utf8ToGbk("无法打开，未找到该文件！"),
+         platform::Utf8ToGbk("信息")},
+        {platform::kErrorNoAssociation, platform::Utf8ToGbk("无法打开，请安装相关软件！"),
+         platform::Utf8ToGbk("无关联")},
     };
     const std::uint32_t code = platform::ExecuteShellRequest(BuildShellRequest(path));
     for (const Refusal& refusal : kRefusals) {

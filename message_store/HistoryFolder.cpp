@@ -34,13 +34,16 @@ std::string MessageDateCaption(std::string_view bareName) {
     const std::size_t skip = (equals == std::string_view::npos ? 0 : equals + 1) + kUnnamedWidth;
     rest = skip < rest.size() ? rest.substr(skip) : std::string_view{};
 
+    static const std::string year = platform::Utf8ToGbk("年");
+    static const std::string month = platform::Utf8ToGbk("月");
+    static const std::string day = platform::Utf8ToGbk("日");
     std::string caption;
     caption.append(Field(rest, 0, 4));
-    caption.append("\xc4\xea");  // 年
+    caption.append(year);
     caption.append(Field(rest, 4, 2));
-    caption.append("\xd4\xc2");  // 月
+    caption.append(month);
     caption.append(Field(rest, 6, 2));
-    caption.append("\xc8\xd5");  // 日
+    caption.append(day);
     caption.append(" ");
     caption.append(Field(rest, 8, 2));
     caption.append(":");

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
+#include "base/Gbk.h"
 #include "message_store/CommonUtils.h"
-#include "message_store/Gbk.h"
 #include "message_store/MessageRecords.h"
 #include "platform/Platform.h"
 
@@ -72,7 +72,7 @@ TitleLine FindTitleLine(std::string_view page, bool whole) {
         const std::string_view line = page.substr(start, end - start);
         // A plain byte search first: a line without the tag anywhere has it on no boundary.
         if (line.find(kTitleTag) != std::string_view::npos &&
-            FindOnCharBoundary(line, kTitleTag) != std::string_view::npos) {
+            base::FindOnCharBoundary(line, kTitleTag) != std::string_view::npos) {
             return {true, start, line.size()};
         }
         if (end == page.size() || page[end] == '\0') {
@@ -90,7 +90,7 @@ TitleLine FindTitleLine(std::string_view page, bool whole) {
 void TitleFromLine(std::string_view line, std::string& title) {
     title.assign(line);
     for (const std::string_view tag : {kTitleTag, kTitleEndTag}) {
-        const std::size_t at = FindOnCharBoundary(title, tag);
+        const std::size_t at = base::FindOnCharBoundary(title, tag);
         if (at != std::string_view::npos) {
             title.erase(at, tag.size());
         }

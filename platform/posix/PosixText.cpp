@@ -69,7 +69,7 @@ std::string Convert(const UniqueIconv& converter, std::string_view text,
 std::string GbkToUtf8(std::string_view gbk) {
     // Opening a converter costs more than a short text's conversion: each thread keeps its own.
     thread_local const UniqueIconv converter = OpenConverter("UTF-8", "CP936");
-    return Convert(converter, gbk, "\xEF\xBF\xBD",
+    return Convert(converter, gbk, "\uFFFD",
                    [](std::string_view) -> std::size_t { return 1; });
 }
 

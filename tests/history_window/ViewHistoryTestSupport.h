@@ -110,7 +110,7 @@ inline bool TakeQuitMessage() {
 class ViewHistoryTest : public ::testing::Test {
   protected:
     ViewHistoryTest() {
-        application_.SetTitle(Widen(kApplicationTitle));
+        application_.SetTitle(kApplicationTitle);
         form_ = &application_.CreateForm<Tfrm_ViewHistory>();
     }
 

@@ -381,7 +381,7 @@ TEST(ViewHistoryStartUp, ErrorIsShownInTheErrorBoxAndGivesExitCodeOne) {
         });
 
     const int exitCode = application.Execute([](ui::Application& app) {
-        app.SetTitle(Widen(kApplicationTitle));
+        app.SetTitle(kApplicationTitle);
         app.CreateForm<FailingViewHistory>();
     });
     TakeQuitMessage();

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
-
 namespace {
 
 std::vector<int> NumberTable() {
@@ -33,7 +31,7 @@ TEST(Categories, TableRowsInTreeOrder) {
     ASSERT_EQ(krv::kCategoryTable.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto& row = krv::kCategoryTable[i];
-        EXPECT_EQ(platform::GbkToUtf8(row.caption), expected[i].utf8Caption) << "row " << i;
+        EXPECT_EQ(row.caption, expected[i].utf8Caption) << "row " << i;
         EXPECT_EQ(row.level, expected[i].level) << "row " << i;
         EXPECT_EQ(row.childCount, expected[i].childCount) << "row " << i;
         EXPECT_EQ(row.imageIndex, expected[i].imageIndex) << "row " << i;

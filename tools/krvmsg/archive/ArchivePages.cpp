@@ -81,7 +81,7 @@ std::string IndexPage(const std::vector<CategoryCount>& counts) {
     const std::vector<int> numbers = CategoryRowNumbers();
     for (std::size_t row = 0; row < numbers.size(); ++row) {
         const krv::CategoryRow& node = krv::kCategoryTable[row];
-        const std::string caption = HtmlFromGbk(node.caption);
+        const std::string caption = EscapeHtml(node.caption);
         const bool lastChild = node.level == 1 && (row + 1 == numbers.size() ||
                                                    krv::kCategoryTable[row + 1].level == 0);
         if (node.childCount > 0) {
@@ -108,7 +108,7 @@ std::string IndexPage(const std::vector<CategoryCount>& counts) {
 }
 
 std::string CategoryPage(int categoryNumber, const std::vector<const ArchivedMessage*>& messages) {
-    const std::string caption = HtmlFromGbk(CategoryCaption(categoryNumber));
+    const std::string caption = EscapeHtml(CategoryCaption(categoryNumber));
     std::string page = PageStart(caption);
     page.append("<p><a href=\"")
         .append(kIndexPage)
@@ -163,7 +163,7 @@ std::string MessagePage(int categoryNumber, const ArchivedMessage& message, std:
         .append("</a> &gt; <a class=\"category\" href=\"../../")
         .append(CategoryPageName(categoryNumber))
         .append("\">")
-        .append(HtmlFromGbk(CategoryCaption(categoryNumber)))
+        .append(EscapeHtml(CategoryCaption(categoryNumber)))
         .append("</a></p>\n<h1 class=\"title\">")
         .append(title)
         .append("</h1>\n<p class=\"date\">")
