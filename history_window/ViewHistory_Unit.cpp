@@ -138,7 +138,7 @@ void Tfrm_ViewHistory::ApplyLayout() {
     pnl_Client.SetBounds(layout_.client);
     lv_History.SetBounds(layout_.list);
     pnl_Bottom.SetBounds(layout_.bottom);
-    wb_Info.SetBounds(layout_.browser);
+    PlaceBrowser();
     ToolBar1.SetBounds(layout_.toolBar);
 
     ImageList_TreeView.SetSize(layout_.treeImageSize, layout_.treeImageSize);
@@ -221,12 +221,15 @@ void Tfrm_ViewHistory::ScaleColumns(const WindowLayout& old) {
 }
 
 void Tfrm_ViewHistory::FormResize() {
-    // The browser keeps its size. Integer division truncates toward zero, also when the panel
-    // is narrower than the browser.
-    const int width = wb_Info.Width();
-    const int height = wb_Info.Height();
-    wb_Info.SetBounds(
-        {(pnl_Bottom.Width() - width) / 2, (pnl_Bottom.Height() - height) / 2, width, height});
+    PlaceBrowser();
+}
+
+void Tfrm_ViewHistory::PlaceBrowser() {
+    // Centred in the bottom panel at the layout's size. Integer division truncates toward zero,
+    // also when the panel is narrower than the browser.
+    const SIZE size = layout_.browserSize;
+    wb_Info.SetBounds({(pnl_Bottom.Width() - size.cx) / 2, (pnl_Bottom.Height() - size.cy) / 2,
+                       size.cx, size.cy});
 }
 
 void Tfrm_ViewHistory::FormDestroy() {

@@ -102,6 +102,7 @@ class Tfrm_ViewHistory : public ui::Form {
     void CreateToolBar();
     // Only the inner part of the browser shows, at its present size.
     void ClipBrowser();
+    void PlaceBrowser();
     // Scales the columns' widths from the layout the window had to layout_.
     void ScaleColumns(const WindowLayout& old);
     ColumnFit StartColumnFit() const;

@@ -18,7 +18,8 @@ struct WindowLayout {
     ui::Bounds list;
     ui::Bounds toolBar;
     ui::Bounds bottom;
-    ui::Bounds browser;
+    // The browser's size; the window keeps it centred in the bottom panel.
+    SIZE browserSize;
     int treeIndent;
     // Width and height of each of the tree's pictures.
     int treeImageSize;

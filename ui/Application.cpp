@@ -19,7 +19,7 @@ HICON LoadApplicationIcon(int sizeMetric) {
                                            size, size, LR_DEFAULTCOLOR));
 }
 
-// No loop ran to take the quit that the main form's end has posted: no later loop of the
+// No loop is left to take the quit that the main form's end has posted: no later loop of the
 // thread may find it.
 void DiscardQuit() noexcept {
     MSG quit{};
@@ -77,6 +77,11 @@ Application::Application()
 }
 
 Application::~Application() {
+    ShutDown();
+    current = nullptr;
+}
+
+void Application::ShutDown() noexcept {
     // The main form goes first, with its handlers, while OLE still runs.
     if (mainForm_) {
         mainForm_->Destroy();
@@ -84,7 +89,6 @@ Application::~Application() {
         DiscardQuit();
     }
     ole_.reset();
-    current = nullptr;
 }
 
 Application* Application::Current() noexcept {
@@ -100,18 +104,11 @@ int Application::Execute(const std::function<void(Application&)>& startUp) {
         }
     } catch (...) {
         ReportException(std::current_exception());
-        if (mainForm_) {
-            mainForm_->Destroy();
-            mainForm_.reset();
-            DiscardQuit();
-        }
-        ole_.reset();
+        ShutDown();
         return 1;
     }
     const int exitCode = Run();
-    mainForm_->Destroy();
-    mainForm_.reset();
-    ole_.reset();
+    ShutDown();
     return exitCode;
 }
 

@@ -88,6 +88,8 @@ class Application {
     friend class MessageBoxOverride;
 
     void AdoptForm(std::unique_ptr<Form> form);
+    // Destroys the main form and ends OLE, in that order.
+    void ShutDown() noexcept;
     // The message hooks first, then the window the message is for and each of its parents;
     // true when one of them took the message.
     bool PreTranslateMessage(MSG& message);

@@ -26,7 +26,6 @@ inline void DestroyIconHandle(HICON icon) noexcept {
 
 using UniqueFont = UniqueHandle<HFONT, detail::DeleteGdiObject>;
 using UniqueBitmap = UniqueHandle<HBITMAP, detail::DeleteGdiObject>;
-using UniqueBrush = UniqueHandle<HBRUSH, detail::DeleteGdiObject>;
 using UniqueRegion = UniqueHandle<HRGN, detail::DeleteGdiObject>;
 using UniqueImageList = UniqueHandle<HIMAGELIST, detail::DestroyImageList>;
 using UniqueIcon = UniqueHandle<HICON, detail::DestroyIconHandle>;
