@@ -39,9 +39,10 @@ void ToolButton::Click() {
 
 void ToolBar::Create(Control& parent) {
     // The layout places the bar; the system neither sizes nor aligns it, and draws no divider.
-    CreateNative(TOOLBARCLASSNAMEW,
-                 TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0,
-                 parent);
+    CreateNative(
+        TOOLBARCLASSNAMEW,
+        TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_TABSTOP,
+        0, parent);
     ::SendMessageW(Handle(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     ::SendMessageW(Handle(), TB_SETIMAGELIST, 0, 0);
     ::SendMessageW(Handle(), TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
@@ -182,8 +183,68 @@ bool ToolBar::OnCommand(WORD id, WORD) {
     return false;
 }
 
+int ToolBar::HotButton() const noexcept {
+    return static_cast<int>(::SendMessageW(Handle(), TB_GETHOTITEM, 0, 0));
+}
+
+void ToolBar::MoveHotButton(int step) {
+    // Round the bar, over the separators; the first step from no hot button reaches an end.
+    const int count = ButtonCount();
+    int index = HotButton();
+    if (index < 0) {
+        index = step > 0 ? count - 1 : 0;
+    }
+    for (int tried = 0; tried < count; ++tried) {
+        index = (index + step + count) % count;
+        if (!buttons_[static_cast<size_t>(index)].IsSeparator()) {
+            ::SendMessageW(Handle(), TB_SETHOTITEM, static_cast<WPARAM>(index), 0);
+            return;
+        }
+    }
+}
+
+bool ToolBar::HandleKey(WPARAM key, LPARAM flags) {
+    switch (key) {
+        case VK_LEFT:
+        case VK_UP:
+            MoveHotButton(-1);
+            return true;
+        case VK_RIGHT:
+        case VK_DOWN:
+            MoveHotButton(1);
+            return true;
+        case VK_RETURN:
+        case VK_SPACE: {
+            // A key held down repeats: one press is one click.
+            const bool repeated = (flags & (LPARAM{1} << 30)) != 0;
+            const int hot = HotButton();
+            if (!repeated && hot >= 0 && hot < ButtonCount()) {
+                buttons_[static_cast<size_t>(hot)].Click();
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 LRESULT ToolBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        // The bar's own keyboard handling differs between systems: the bar does it itself. With
+        // the focus, the hot button is the one that Enter or Space presses.
+        case WM_SETFOCUS:
+            if (HotButton() < 0) {
+                MoveHotButton(1);
+            }
+            return DefaultHandling(message, wParam, lParam);
+        case WM_KILLFOCUS:
+            ::SendMessageW(Handle(), TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
+            return DefaultHandling(message, wParam, lParam);
+        case WM_KEYDOWN:
+            return HandleKey(wParam, lParam) ? 0 : DefaultHandling(message, wParam, lParam);
+        case WM_CHAR:
+            // What Enter and Space type is theirs too.
+            return wParam == L'\r' || wParam == L' ' ? 0 : DefaultHandling(message, wParam, lParam);
         case WM_NCCALCSIZE: {
             const LRESULT result = DefaultHandling(message, wParam, lParam);
             RECT& client = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]

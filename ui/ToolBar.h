@@ -1,6 +1,8 @@
 // A flat tool bar of text-only buttons with captions beside (list style), opaque in the
 // button face colour, with a single lowered edge along its top. A caption's "&" marks its
-// access key: Alt and that letter press the button wherever the focus is in the window.
+// access key: Alt and that letter press the button wherever the focus is in the window. The
+// bar is a tab stop: with the focus, the arrow keys move the hot button and Enter or Space
+// presses it.
 #pragma once
 
 #include "ui/NativeControl.h"
@@ -75,6 +77,12 @@ class ToolBar : public NativeControl {
     bool InsertButton(const ToolButton& button, int index, int separatorWidth);
     void ApplyButtonSize();
     void FillButtonHeight();
+    // The index of the hot button, or -1.
+    int HotButton() const noexcept;
+    // Makes the next button in that direction (1 or -1) hot.
+    void MoveHotButton(int step);
+    // True when the key is the bar's to handle.
+    bool HandleKey(WPARAM key, LPARAM flags);
 
     std::deque<ToolButton> buttons_;
     int buttonWidth_ = 0;

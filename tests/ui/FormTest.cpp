@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Form, FormShowTest,
 
 struct TabCase {
     std::string name;
-    int focusedAt;  // index into {tree, list}
+    int focusedAt;  // index into {tree, list, tool bar}
     bool withShift;
     int expected;
 };
@@ -142,8 +142,7 @@ struct TabCase {
 class FormTabTest : public FormTest, public ::testing::WithParamInterface<TabCase> {};
 
 TEST_P(FormTabTest, TabMovesTheFocusThroughTheTabStopsInCreationOrder) {
-    // A tree on the left; on the right a panel with a list above a tool bar, which is no tab
-    // stop.
+    // A tree on the left; on the right a panel with a list above a tool bar.
     ui::TreeView tree;
     ui::Panel right;
     ui::ListView list;
@@ -164,7 +163,7 @@ TEST_P(FormTabTest, TabMovesTheFocusThroughTheTabStopsInCreationOrder) {
     form.Create();
     form.Show();
     krv::test::BringToFront(form.Handle());
-    const HWND stops[] = {tree.Handle(), list.Handle()};
+    const HWND stops[] = {tree.Handle(), list.Handle(), bar.Handle()};
     ::SetFocus(stops[GetParam().focusedAt]);
     ASSERT_EQ(::GetFocus(), stops[GetParam().focusedAt]);
 
@@ -176,8 +175,10 @@ TEST_P(FormTabTest, TabMovesTheFocusThroughTheTabStopsInCreationOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Form, FormTabTest,
                          ::testing::Values(TabCase{"TreeToList", 0, false, 1},
-                                           TabCase{"ListRoundToTree", 1, false, 0},
-                                           TabCase{"ShiftFromTreeRoundToList", 0, true, 1},
+                                           TabCase{"ListToToolBar", 1, false, 2},
+                                           TabCase{"ToolBarRoundToTree", 2, false, 0},
+                                           TabCase{"ShiftFromTreeRoundToToolBar", 0, true, 2},
+                                           TabCase{"ShiftFromToolBarToList", 2, true, 1},
                                            TabCase{"ShiftFromListToTree", 1, true, 0}),
                          [](const auto& info) { return info.param.name; });
 

@@ -166,4 +166,45 @@ INSTANTIATE_TEST_SUITE_P(ToolBar, ToolBarAltTest,
                                            AltCase{"A", 'A', {3}}, AltCase{"NoButton", 'X', {}}),
                          [](const auto& info) { return info.param.name; });
 
+struct KeyboardCase {
+    std::string name;
+    std::vector<WORD> keys;
+    std::vector<int> expected;
+};
+
+class ToolBarKeyboardTest : public ToolBarTest,
+                            public ::testing::WithParamInterface<KeyboardCase> {};
+
+TEST_P(ToolBarKeyboardTest, WithTheFocusArrowsMoveTheHotButtonAndEnterOrSpacePressIt) {
+    bar_.SetFocus();
+    ASSERT_EQ(::GetFocus(), bar_.Handle());
+    // F6, which the bar leaves alone, marks the point where the keys before it were handled.
+    bool keysDone = false;
+    ui::ApplicationEvents events;
+    events.onMessage = [&](MSG& message, bool&) {
+        keysDone = keysDone || (message.message == WM_KEYUP && message.wParam == VK_F6);
+    };
+
+    for (const WORD key : GetParam().keys) {
+        krv::test::PressKey(key);
+    }
+    krv::test::PressKey(VK_F6);
+    ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return keysDone; }));
+
+    EXPECT_EQ(clicked_, GetParam().expected);
+    EXPECT_EQ(::GetFocus(), bar_.Handle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ToolBar, ToolBarKeyboardTest,
+    ::testing::Values(KeyboardCase{"EnterPressesTheFirst", {VK_RETURN}, {0}},
+                      KeyboardCase{"RightPassesTheSeparator", {VK_RIGHT, VK_RETURN}, {2}},
+                      KeyboardCase{"SpacePresses", {VK_RIGHT, VK_DOWN, VK_SPACE}, {3}},
+                      KeyboardCase{
+                          "RightWrapsRound", {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RETURN}, {0}},
+                      KeyboardCase{"LeftWrapsRound", {VK_LEFT, VK_RETURN}, {3}},
+                      KeyboardCase{"TwoPresses", {VK_RETURN, VK_UP, VK_SPACE}, {0, 3}},
+                      KeyboardCase{"ArrowsAlonePressNothing", {VK_RIGHT, VK_LEFT, VK_DOWN}, {}}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
