@@ -235,6 +235,10 @@ void WebBrowser::Create(Control& parent) {
         CreateObject(parent.Handle());
         HWND window = nullptr;
         ThrowIfFailed(inPlaceObject_->GetWindow(&window), "Finding the web browser's window");
+        // The page is for reading: Tab passes the browser by, and never gets caught among the
+        // page's links.
+        ::SetWindowLongPtrW(window, GWL_STYLE,
+                            ::GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR{WS_TABSTOP});
         AttachNative(window, parent);
     } catch (...) {
         TearDown();

@@ -760,4 +760,109 @@ TEST_F(ViewHistoryMessagesTest, RelistingWhileItemsAreSelectedListsAfreshWithNot
     EXPECT_FALSE(form_->lv_History.FirstSelected().has_value());
 }
 
+// ---------------------------------------------------------------------------------------------
+// The keyboard
+
+class ViewHistoryKeyboardTest : public ViewHistoryMessagesTest {
+  protected:
+    void Focus(ui::Control& control) {
+        control.SetFocus();
+        ASSERT_TRUE(krv::test::ProcessUntil(application_,
+                                            [&] { return ::GetFocus() == control.Handle(); }));
+    }
+
+    // Presses the keys and returns once they have been handled, with whatever they posted: F6,
+    // which no control of the window acts on, comes last.
+    void PressKeys(std::initializer_list<WORD> keys, bool withShift = false) {
+        bool done = false;
+        ui::ApplicationEvents sentinel;
+        sentinel.onMessage = [&](MSG& message, bool&) {
+            done = done || (message.message == WM_KEYUP && message.wParam == VK_F6);
+        };
+        for (const WORD key : keys) {
+            krv::test::PressKey(key, withShift);
+        }
+        krv::test::PressKey(VK_F6);
+        // What a key posts comes before the input after it.
+        ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return done; }));
+    }
+};
+
+TEST_F(ViewHistoryKeyboardTest, EnterOnALeafListsItAsAClickDoesAndArrowKeysListNothing) {
+    Write({"3=xyz20050601120000.msg", "http://three", kOldTitle, {}});
+    Write({"4=xyz20050701120000.msg", "http://four", kNewTitle, {}});
+    Write({"5=xyz20050801120000.msg", "http://five", kLongTitle, {}});
+    ui::TreeView& tree = form_->tv_History;
+    tree.Select(Leaf(3));
+    ASSERT_NO_FATAL_FAILURE(Focus(tree));
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_DOWN, VK_SPACE}));
+    EXPECT_EQ(tree.Selected(), Leaf(4));
+    EXPECT_TRUE(Rows().empty());
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_RETURN}));
+    const std::vector<Row> four{{Caption(L"2005", L"07", L"01", L"12:00:00"), Widen(kNewTitle)}};
+    EXPECT_EQ(Rows(), four);
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_DOWN, VK_UP, VK_UP}));
+    EXPECT_EQ(tree.Selected(), Leaf(3));
+    EXPECT_EQ(Rows(), four);
+
+    // A group lists nothing, by Enter as by a click.
+    tree.Select(tree.NodeAt(0));
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_RETURN}));
+    EXPECT_EQ(Rows(), four);
+    EXPECT_EQ(::GetFocus(), tree.Handle());
+    EXPECT_TRUE(TempContent().empty()) << "a listing previewed";
+    EXPECT_TRUE(CurrentLink.empty());
+}
+
+TEST_F(ViewHistoryKeyboardTest, EnterInTheListPreviewsTheFirstSelectedAndArrowKeysPreviewNothing) {
+    Write({"4=xyz20050601120000.msg", "http://june", kOldTitle, {}});
+    Write({"4=xyz20050701120000.msg", "http://july", kNewTitle, {}});
+    Write({"4=xyz20050801120000.msg", "http://august", kLongTitle, {"picture"}});
+    ASSERT_TRUE(ClickCategory(4));
+    ASSERT_TRUE(ClickRow(2));
+    ASSERT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://june");
+    ui::ListView& list = form_->lv_History;
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_UP, VK_UP, VK_SPACE}));
+    EXPECT_EQ(Selected(), std::set<int>{0});
+    EXPECT_EQ(CurrentLink, "http://june");
+    EXPECT_EQ(TempContent().count("msgpic1.jpg"), 0u) << "August's picture was written";
+
+    // Two rows selected, the focus on the second: the first selected is previewed.
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_DOWN}, true));
+    ASSERT_EQ(Selected(), (std::set<int>{0, 1}));
+    ASSERT_EQ(ListView_GetNextItem(list.Handle(), -1, LVNI_FOCUSED), 1);
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_RETURN}));
+    EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://august");
+    EXPECT_EQ(TempContent().at("msgpic1.jpg"), "picture");
+    EXPECT_EQ(Selected(), (std::set<int>{0, 1}));
+    EXPECT_EQ(::GetFocus(), list.Handle());
+}
+
+TEST_F(ViewHistoryKeyboardTest, TabReachesTheToolBarWhereEnterPressesTheHotButton) {
+    Write({"4=xyz20050601120000.msg", "http://june", kOldTitle, {}});
+    ASSERT_TRUE(ClickCategory(4));
+    ASSERT_NO_FATAL_FAILURE(Focus(form_->tv_History));
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}));
+    EXPECT_EQ(::GetFocus(), form_->lv_History.Handle());
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}));
+    ASSERT_EQ(::GetFocus(), form_->ToolBar1.Handle());
+    // The hot button starts at View; Right passes the separator to Delete.
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_RIGHT, VK_RETURN}));
+
+    const std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kChooseToDelete);
+    EXPECT_TRUE(Exists("4=xyz20050601120000.msg"));
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}));
+    EXPECT_EQ(::GetFocus(), form_->tv_History.Handle());
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}, true));
+    EXPECT_EQ(::GetFocus(), form_->ToolBar1.Handle());
+}
+
 }  // namespace
