@@ -301,11 +301,14 @@ class MessageRoadTest : public ::testing::Test {
         ASSERT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, 0); }))
             << "Home selected no row";
     }
-    bool IsListFocused() const {
+    bool IsListFocused() const { return FocusedWindow() == layout_.list; }
+    // The window of the program that has the keyboard focus, or null.
+    HWND FocusedWindow() const {
         GUITHREADINFO info{};
         info.cbSize = sizeof(info);
-        return GetGUIThreadInfo(GetWindowThreadProcessId(layout_.list, nullptr), &info) &&
-               info.hwndFocus == layout_.list;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(layout_.main, nullptr), &info)
+                   ? info.hwndFocus
+                   : nullptr;
     }
 
     void PressButton(const std::wstring& caption) {
@@ -1061,6 +1064,148 @@ TEST_F(DpiChangeTest, LaysOutAtEachNewDpiAndKeepsTheListAndThePreview) {
     EXPECT_EQ(Titles(after), Titles(rows));
     EXPECT_EQ(Selection(after), (std::vector<bool>{true, false, true}));
     EXPECT_EQ(WindowText(layout_.status), status);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The keyboard
+
+class KeyboardTest : public MessageRoadTest {
+  protected:
+    // The category number of the selected node, or 0 for a group or no selection.
+    LPARAM SelectedCategory() const {
+        const HTREEITEM selected = SelectedNode();
+        for (const RemoteTreeNode& node : ReadTree(layout_.tree)) {
+            if (node.item == selected && !node.hasChildren) {
+                return node.data;
+            }
+        }
+        return 0;
+    }
+
+    ::testing::AssertionResult FocusReaches(HWND window, const char* name) const {
+        if (WaitUntil([&] { return FocusedWindow() == window; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the focus did not reach the " << name;
+    }
+};
+
+// Arrow keys only move the selection, in the tree as in the list; Enter lists the selected leaf
+// and previews the first selected row, as a click does.
+TEST_F(KeyboardTest, EnterListsTheLeafAndPreviewsTheRowThatTheArrowKeysSelected) {
+    const Message news{3, "20050801120000", kIndustryNews};
+    const Message july{4, "20050701120000", kVirus, LinkTo(L"july.htm")};
+    const Message june{4, "20050601120000", kWorm, LinkTo(L"june.htm")};
+    Put({news, july, june});
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(3, {news}).size(), 1u);
+    ASSERT_TRUE(FocusReaches(layout_.tree, "tree"));
+    const auto before = TempNames();
+
+    PressKey(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return SelectedCategory() == 4; })) << "Down selected no leaf";
+    std::this_thread::sleep_for(kQuietTime);
+    EXPECT_EQ(Captions(Rows()), std::vector<std::wstring>{news.Caption()});
+
+    PressKey(VK_RETURN);
+    const std::vector<std::wstring> four{july.Caption(), june.Caption()};
+    EXPECT_EQ(Captions(WaitForCaptions(four)), four);
+    EXPECT_EQ(Selection(Rows()), std::vector<bool>(2, false));
+
+    PressKey(VK_TAB);
+    ASSERT_TRUE(FocusReaches(layout_.list, "list"));
+    PressKey(VK_HOME);
+    ASSERT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, 0); }));
+    PressKey(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return Selection(Rows()) == std::vector<bool>{false, true}; }));
+    std::this_thread::sleep_for(kQuietTime);
+    EXPECT_EQ(StatusText(), L"");
+    EXPECT_EQ(TempNames(), before) << "a key other than Enter previewed";
+
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] {
+        return StatusText() == kLinkLabel + base::win32::Widen(june.link);
+    })) << Utf8(StatusText());
+    EXPECT_EQ(FocusedWindow(), layout_.list);
+}
+
+struct AltCase {
+    const char* name;
+    WORD letter;
+    bool previewFirst;
+    std::wstring text;
+    std::wstring caption;
+    bool cancel;
+};
+
+void PrintTo(const AltCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AltKeyTest : public KeyboardTest, public ::testing::WithParamInterface<AltCase> {};
+
+// Alt with the letter after a button caption's "&" presses that button: View opens the previewed
+// link (a missing file here), Delete without a selection asks for one, Delete All asks first.
+TEST_P(AltKeyTest, PressesItsToolButton) {
+    const Message message{4, "20050701120000", kVirus, LinkTo(L"missing.htm")};
+    Put(message);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(4, {message}).size(), 1u);
+    if (GetParam().previewFirst) {
+        ClickRow(0);
+        ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkLabel); }));
+    }
+
+    PressKeyWith(VK_MENU, GetParam().letter);
+    HWND window = nullptr;
+    const auto box = WaitForBox(&window);
+    ASSERT_TRUE(box.has_value()) << "Alt+" << static_cast<char>(GetParam().letter)
+                                 << " showed no box";
+    EXPECT_EQ(box->text, GetParam().text) << *box;
+    EXPECT_EQ(box->caption, GetParam().caption) << *box;
+    EXPECT_EQ(box->cancel, GetParam().cancel) << *box;
+    ClickDialogButton(window, GetParam().cancel ? IDCANCEL : IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(window); })) << "the box did not close";
+
+    const auto next = BoxWithinQuietTime();
+    EXPECT_FALSE(next.has_value()) << *next;
+    EXPECT_TRUE(fs::exists(FileOf(message)));
+    EXPECT_EQ(Rows().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AltKeyTest,
+    ::testing::Values(AltCase{"View", 'V', true, kFileNotFound, kInformation, false},
+                      AltCase{"Delete", 'D', false, kChooseToDelete, kInformation, false},
+                      AltCase{"DeleteAllCancelled", 'A', false, kConfirmDeleteAll, kQuestion,
+                              true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Tab goes round the tree, the list and the tool bar, Shift+Tab the other way; in the tool bar
+// the arrow keys choose a button and Enter presses it.
+TEST_F(KeyboardTest, TabGoesRoundTheTreeTheListAndTheToolBar) {
+    const Message message{4, "20050701120000", kVirus};
+    Put(message);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(4, {message}).size(), 1u);
+    ASSERT_TRUE(FocusReaches(layout_.tree, "tree"));
+
+    PressKey(VK_TAB);
+    ASSERT_TRUE(FocusReaches(layout_.list, "list"));
+    PressKey(VK_TAB);
+    ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar"));
+    PressKey(VK_TAB);
+    ASSERT_TRUE(FocusReaches(layout_.tree, "tree, round again"));
+    PressKeyWith(VK_SHIFT, VK_TAB);
+    ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar, backwards"));
+
+    // View is hot at first; Right passes the separator to Delete, which asks for a selection.
+    PressKey(VK_RIGHT);
+    PressKey(VK_RETURN);
+    const auto box = AnswerBox();
+    ASSERT_TRUE(box.has_value()) << "Enter in the tool bar pressed no button";
+    EXPECT_EQ(box->text, kChooseToDelete) << *box;
+    EXPECT_TRUE(fs::exists(FileOf(message)));
 }
 
 }  // namespace

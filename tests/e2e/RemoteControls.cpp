@@ -315,6 +315,11 @@ void PressKey(WORD virtualKey) {
     Send({KeyInput(virtualKey, false), KeyInput(virtualKey, true)});
 }
 
+void PressKeyWith(WORD modifier, WORD virtualKey) {
+    Send({KeyInput(modifier, false), KeyInput(virtualKey, false), KeyInput(virtualKey, true),
+          KeyInput(modifier, true)});
+}
+
 RECT BoundsInParent(HWND child) {
     RECT bounds{};
     GetWindowRect(child, &bounds);

@@ -72,6 +72,8 @@ void CtrlClickAt(POINT screen);
 
 // Presses and releases a key in whatever window has the keyboard focus.
 void PressKey(WORD virtualKey);
+// The same with a modifier (VK_MENU, VK_SHIFT) held: Alt+V, Shift+Tab.
+void PressKeyWith(WORD modifier, WORD virtualKey);
 
 // The rectangle of a child window in its parent's client coordinates.
 RECT BoundsInParent(HWND child);
