@@ -71,7 +71,10 @@ if [ -z "${DISPLAY:-}" ] || [ "${KRV_OWN_DISPLAY:-0}" = 1 ]; then
     krv_step "start of Xvfb" krv_start_xvfb || return
 fi
 
-if [ ! -f "$WINEPREFIX/.krv-ready" ]; then
+# The marker of a finished prefix holds the checksum of the setup that made it: a prefix made by
+# another setup is made anew.
+krv_setup_sum=$(cksum <"${BASH_SOURCE[0]}")
+if [ "$(cat "$WINEPREFIX/.krv-ready" 2>/dev/null)" != "$krv_setup_sum" ]; then
     krv_step "creation of an empty prefix" krv_new_prefix || return
     # No Mono or Gecko installer: the first start must not wait on a download dialog.
     krv_boot=(env WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i)
@@ -99,7 +102,7 @@ if [ ! -f "$WINEPREFIX/.krv-ready" ]; then
             /v "$krv_face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,$krv_font" /f || return
     done
     krv_step "end of the registry changes (wineserver -w)" wineserver -w || return
-    touch "$WINEPREFIX/.krv-ready"
+    echo "$krv_setup_sum" >"$WINEPREFIX/.krv-ready"
 fi
 
 krv_step "start of the Wine server (wineserver -p)" wineserver -p || return

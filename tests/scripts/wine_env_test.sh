@@ -103,11 +103,16 @@ for row in "${cases[@]}"; do
     fi
 done
 
-# A prefix once set up is not started anew.
-case_name="a second run"
+# A prefix once set up is kept; one made by another setup is made anew.
 build="$scratch/a passing setup/build"
-fake_dir="$scratch/a passing setup/second"
-run_caller "$build" "$fake_dir" 0 "" 0 || fail "exits $?: $(cat "$fake_dir/err")"
-! grep -q "^wineboot" "$fake_dir/calls" || fail "the prefix is started anew"
+case_name="a second run"
+run_caller "$build" "$scratch/second" 0 "" 0 || fail "exits $?: $(cat "$scratch/second/err")"
+! grep -q "^wineboot" "$scratch/second/calls" || fail "the prefix is started anew"
+case_name="a run after a change of the setup"
+echo "a checksum of another setup" >"$build/wineprefix/.krv-ready"
+touch "$build/wineprefix/left-over"
+run_caller "$build" "$scratch/changed" 0 "" 0 || fail "exits $?: $(cat "$scratch/changed/err")"
+grep -q "^wineboot" "$scratch/changed/calls" || fail "the prefix is kept"
+[ ! -e "$build/wineprefix/left-over" ] || fail "the prefix is not made from nothing"
 
 exit "$failed"
