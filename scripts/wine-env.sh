@@ -91,6 +91,11 @@ if [ "$(cat "$WINEPREFIX/.krv-ready" 2>/dev/null)" != "$krv_setup_sum" ]; then
         krv_step "registry: X11 driver $krv_value=N" \
             wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$krv_value" /t REG_SZ /d N /f || return
     done
+    # Wine as Debian builds it does not look in the folder where fonts-wine puts Wine's own
+    # fonts; without them the caption buttons show Marlett's letters instead of its symbols.
+    krv_step "registry: folder of Wine's own fonts" \
+        wine reg add 'HKCU\Software\Wine\Fonts' /v Path /t REG_SZ /d 'Z:\usr\share\wine\fonts' /f ||
+        return
     # Chinese texts need a font that has the glyphs; every face the program asks for maps to it.
     krv_font="WenQuanYi Micro Hei"
     for krv_face in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "SimSun" "宋体" "NSimSun" "Microsoft YaHei"; do
