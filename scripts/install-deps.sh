@@ -9,6 +9,9 @@ packages=(
     clang libclang-rt-14-dev valgrind
     g++-mingw-w64-x86-64-posix
     wine wine64 xvfb x11-utils fonts-wqy-microhei
+    # Wine's own fonts, which wine only recommends: Marlett draws the caption buttons' symbols as
+    # on Windows. The tests pass with them as without them.
+    fonts-wine
     # The archive of krvmsg export is checked in headless Chromium through its WebDriver.
     chromium chromium-driver python3
     # Wine loads these X extensions at run time; they are only recommended by its packages.

@@ -33,7 +33,8 @@ cmake --build --preset windows -j "$jobs"
 (
     # Windows of the tests never appear on the desktop of whoever runs this.
     export KRV_OWN_DISPLAY=1
-    source scripts/wine-env.sh build/windows
+    # Beside the || below, set -e stops nothing in here: a failed setup must end the subshell.
+    source scripts/wine-env.sh build/windows || exit
     trap krv_wine_stop EXIT
     # Windows tests share one display and one Wine server: they run one at a time.
     ctest --preset windows

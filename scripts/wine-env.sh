@@ -2,12 +2,17 @@
 # when there is no display and keeps one Wine server running until the caller calls
 # krv_wine_stop, as a rule from its own EXIT trap; the caller's traps stay its own.
 # Usage: source scripts/wine-env.sh BUILD_DIR && trap krv_wine_stop EXIT
+# Returns non-zero, with one line on stderr naming the step that failed, when a step fails; the
+# output of every step is in BUILD_DIR/wine-setup.log.
 
 krv_build_dir=$(realpath "$1")
 export WINEPREFIX="$krv_build_dir/wineprefix"
 export WINEDEBUG=-all
 # The prefix's font mapping follows the locale: setup and every run use the same one.
 export LC_ALL=C.UTF-8
+
+krv_setup_log="$krv_build_dir/wine-setup.log"
+: >"$krv_setup_log"
 
 krv_xvfb_pid=
 # Stops the Wine server and the display started here.
@@ -19,44 +24,91 @@ krv_wine_stop() {
     fi
 }
 
-if [ -z "${DISPLAY:-}" ] || [ "${KRV_OWN_DISPLAY:-0}" = 1 ]; then
-    krv_display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$krv_display_file" >/dev/null 2>&1 &
+# Runs one step, its output appended to the log under a line that names it. The callers may run
+# under set -e, which would end them here without a word: every step is tested instead.
+krv_log_step() {
+    local step=$1
+    shift
+    echo "=== $step" >>"$krv_setup_log"
+    "$@" >>"$krv_setup_log" 2>&1
+}
+
+# Runs one step as above; when it fails, says which one and where its output is, and stops what
+# was started here.
+krv_step() {
+    krv_log_step "$@" && return
+    echo "wine-env.sh: $1 failed; its output is in $krv_setup_log" >&2
+    krv_wine_stop
+    return 1
+}
+
+# Starts Xvfb on a display of its choice and waits until it names that display.
+krv_start_xvfb() {
+    local display_file display=
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" &
     krv_xvfb_pid=$!
     for _ in $(seq 100); do
-        [ -s "$krv_display_file" ] && break
+        [ -s "$display_file" ] && break
+        kill -0 "$krv_xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
-    if [ ! -s "$krv_display_file" ]; then
-        echo "wine-env.sh: Xvfb did not start" >&2
-        rm -f "$krv_display_file"
-        krv_wine_stop
+    if [ -s "$display_file" ]; then display=$(cat "$display_file"); fi
+    rm -f "$display_file"
+    if [ -z "$display" ]; then
+        echo "Xvfb named no display"
         return 1
     fi
-    export DISPLAY=":$(cat "$krv_display_file")"
-    rm -f "$krv_display_file"
+    export DISPLAY=":$display"
+}
+
+# An empty prefix for the first start.
+krv_new_prefix() {
+    rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+}
+
+if [ -z "${DISPLAY:-}" ] || [ "${KRV_OWN_DISPLAY:-0}" = 1 ]; then
+    krv_step "start of Xvfb" krv_start_xvfb || return
 fi
 
-if [ ! -f "$WINEPREFIX/.krv-ready" ]; then
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
+# The marker of a finished prefix holds the checksum of the setup that made it: a prefix made by
+# another setup is made anew.
+krv_setup_sum=$(cksum <"${BASH_SOURCE[0]}")
+if [ "$(cat "$WINEPREFIX/.krv-ready" 2>/dev/null)" != "$krv_setup_sum" ]; then
+    krv_step "creation of an empty prefix" krv_new_prefix || return
     # No Mono or Gecko installer: the first start must not wait on a download dialog.
-    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
-    wineserver -w
+    krv_boot=(env WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i)
+    # The first start of a new prefix now and then fails and then passes: once more from
+    # nothing before giving up.
+    if ! krv_log_step "first start of the prefix (wineboot -i)" "${krv_boot[@]}"; then
+        krv_log_step "stop of the Wine server before the second try" wineserver -k || true
+        krv_step "creation of an empty prefix for the second try" krv_new_prefix || return
+        krv_step "first start of the prefix, second try (wineboot -i)" "${krv_boot[@]}" || return
+    fi
+    krv_step "end of the first start (wineserver -w)" wineserver -w || return
     # Without a window manager every hide or destroy of a top-level window stalls otherwise.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+    for krv_value in Managed Decorated; do
+        krv_step "registry: X11 driver $krv_value=N" \
+            wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$krv_value" /t REG_SZ /d N /f || return
+    done
+    # Wine as Debian builds it does not look in the folder where fonts-wine puts Wine's own
+    # fonts; without them the caption buttons show Marlett's letters instead of its symbols.
+    krv_step "registry: folder of Wine's own fonts" \
+        wine reg add 'HKCU\Software\Wine\Fonts' /v Path /t REG_SZ /d 'Z:\usr\share\wine\fonts' /f ||
+        return
     # Chinese texts need a font that has the glyphs; every face the program asks for maps to it.
     krv_font="WenQuanYi Micro Hei"
-    for face in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "SimSun" "宋体" "NSimSun" "Microsoft YaHei"; do
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-            /v "$face" /t REG_SZ /d "$krv_font" /f >/dev/null 2>&1
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-            /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,$krv_font" /f >/dev/null 2>&1
+    for krv_face in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "SimSun" "宋体" "NSimSun" "Microsoft YaHei"; do
+        krv_step "registry: font substitute for $krv_face" \
+            wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+            /v "$krv_face" /t REG_SZ /d "$krv_font" /f || return
+        krv_step "registry: font link for $krv_face" \
+            wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v "$krv_face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,$krv_font" /f || return
     done
-    wineserver -w
-    touch "$WINEPREFIX/.krv-ready"
+    krv_step "end of the registry changes (wineserver -w)" wineserver -w || return
+    echo "$krv_setup_sum" >"$WINEPREFIX/.krv-ready"
 fi
 
-wineserver -p
-wine cmd /c exit 0 >/dev/null 2>&1 || true
+krv_step "start of the Wine server (wineserver -p)" wineserver -p || return
+krv_step "warm-up (wine cmd /c exit 0)" wine cmd /c exit 0 || return
