@@ -20,7 +20,7 @@
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "platform/Platform.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
 
@@ -371,7 +371,8 @@ int main(int argc, char** argv) {
     try {
         const int runs = std::atoi(argv[1]);
         // The preview's page sets land here and go at the end.
-        const krv::test::ScratchTempDir scratch;
+        krv::test::ScratchFolder scratch;
+        scratch.PointTempAt(scratch.Path());
         Window window;
         std::vector<ListingFigures> figures;
         for (int arg = 2; arg < argc; ++arg) {

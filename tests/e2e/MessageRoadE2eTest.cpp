@@ -9,6 +9,7 @@
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/Font.h"
 #include "ui/Handle.h"
 
@@ -25,7 +26,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace krv::test::e2e {
@@ -110,31 +110,6 @@ bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = kTim
     return true;
 }
 
-// An environment variable of this process set for a scope; the child processes started
-// meanwhile inherit it.
-class ScopedEnvironmentVariable {
-  public:
-    ScopedEnvironmentVariable(std::wstring name, const std::wstring& value)
-        : name_(std::move(name)) {
-        const DWORD size = GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
-        if (size > 0) {
-            std::wstring old(size, L'\0');
-            old.resize(GetEnvironmentVariableW(name_.c_str(), old.data(), size));
-            old_ = std::move(old);
-        }
-        SetEnvironmentVariableW(name_.c_str(), value.c_str());
-    }
-    ~ScopedEnvironmentVariable() {
-        SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr);
-    }
-    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
-    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
-
-  private:
-    std::wstring name_;
-    std::optional<std::wstring> old_;
-};
-
 // What a message box of the program showed.
 struct Box {
     std::wstring caption;
@@ -191,24 +166,16 @@ class MessageRoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
         CloseAllInstances();
-        temp_ = folder_.Path() / L"temp";
-        fs::create_directories(temp_);
-        tmpVariable_.emplace(L"TMP", temp_.wstring());
-        tempVariable_.emplace(L"TEMP", temp_.wstring());
+        fs::create_directory(temp_);
+        // The program started later inherits them.
+        folder_.PointTempAt(temp_);
     }
 
-    void TearDown() override {
-        CloseAllInstances();
-        tempVariable_.reset();
-        tmpVariable_.reset();
-        // Read-only files would keep the scratch folder from being removed.
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(folder_.History(), ignored)) {
-            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        }
-    }
+    void TearDown() override { CloseAllInstances(); }
 
-    fs::path FileOf(const Message& message) const { return folder_.History() / message.Name(); }
+    fs::path FileOf(const Message& message) const {
+        return folder_.Path() / L"history" / message.Name();
+    }
 
     void Put(const Message& message) const {
         WriteBytes(FileOf(message),
@@ -226,7 +193,7 @@ class MessageRoadTest : public ::testing::Test {
     }
 
     void Start() {
-        program_.emplace(folder_.Executable());
+        program_.emplace(executable_);
         layout_ = FindLayout(WaitForMainWindow(program_->ProcessId()));
         ASSERT_NE(layout_.tree, nullptr);
         ASSERT_NE(layout_.list, nullptr);
@@ -373,9 +340,8 @@ class MessageRoadTest : public ::testing::Test {
     }
 
     ScratchFolder folder_;
-    fs::path temp_;
-    std::optional<ScopedEnvironmentVariable> tmpVariable_;
-    std::optional<ScopedEnvironmentVariable> tempVariable_;
+    const fs::path executable_ = InstallProgram(folder_.Path());
+    const fs::path temp_ = folder_.Path() / L"temp";
     std::optional<Program> program_;
     Layout layout_{};
 };

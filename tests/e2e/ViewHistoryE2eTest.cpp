@@ -3,10 +3,12 @@
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/Handle.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -54,11 +56,12 @@ class ViewHistoryTest : public ::testing::Test {
     void SetUp() override { CloseAllInstances(); }
     void TearDown() override { CloseAllInstances(); }
 
-    ScratchFolder folder_;
+    const ScratchFolder folder_;
+    const std::filesystem::path executable_ = InstallProgram(folder_.Path());
 };
 
 TEST_F(ViewHistoryTest, OpensItsWindowUnderTheClassNameWithTheCaption) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const HWND main = WaitForMainWindow(program.ProcessId());
     EXPECT_EQ(ClassName(main), L"KRV_HISTORY");
     EXPECT_EQ(WindowText(main), kCaption);
@@ -66,14 +69,14 @@ TEST_F(ViewHistoryTest, OpensItsWindowUnderTheClassNameWithTheCaption) {
 }
 
 TEST_F(ViewHistoryTest, SecondStartEndsAtOnceAndLeavesTheFirstWindowAlone) {
-    Program first(folder_.Executable());
+    Program first(executable_);
     const HWND main = WaitForMainWindow(first.ProcessId());
     ShowWindow(main, SW_MINIMIZE);
     Settle(main);
     RECT before{};
     GetWindowRect(main, &before);
 
-    Program second(folder_.Executable());
+    Program second(executable_);
     EXPECT_EQ(second.WaitForExit(kExitTimeoutMs), 0u);
 
     EXPECT_EQ(CountMainWindows(), 1);
@@ -95,7 +98,7 @@ TEST_F(ViewHistoryTest, HiddenWindowOfTheClassStopsAStart) {
                                           10, 10, nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(impostor, nullptr);
 
-    Program program(folder_.Executable());
+    Program program(executable_);
     EXPECT_EQ(program.WaitForExit(kExitTimeoutMs), 0u);
     EXPECT_EQ(CountMainWindows(), 1);
 
@@ -104,7 +107,7 @@ TEST_F(ViewHistoryTest, HiddenWindowOfTheClassStopsAStart) {
 }
 
 TEST_F(ViewHistoryTest, ClosingTheWindowEndsTheProcessWithExitCodeZero) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const HWND main = WaitForMainWindow(program.ProcessId());
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(kExitTimeoutMs), 0u);
@@ -125,7 +128,7 @@ class ViewHistoryShowStateTest : public ViewHistoryTest,
                                  public ::testing::WithParamInterface<ShowStateCase> {};
 
 TEST_P(ViewHistoryShowStateTest, OpensInTheRequestedShowState) {
-    Program program(folder_.Executable(), GetParam().requested);
+    Program program(executable_, GetParam().requested);
     const HWND main = WaitForMainWindow(program.ProcessId());
     Settle(main);
     EXPECT_EQ(IsZoomed(main) != FALSE, GetParam().zoomed);
@@ -140,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(ShowStates, ViewHistoryShowStateTest,
                                            ShowStateCase{SW_HIDE, false, false}));
 
 TEST_F(ViewHistoryTest, EveryNodeIsExpandedAndTheLeavesAreNumberedOneToSeven) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const HWND main = WaitForMainWindow(program.ProcessId());
     const HWND tree = FindDescendant(main, L"SysTreeView32");
     ASSERT_NE(tree, nullptr);
@@ -178,7 +181,7 @@ TEST_F(ViewHistoryTest, EveryNodeIsExpandedAndTheLeavesAreNumberedOneToSeven) {
 }
 
 TEST_F(ViewHistoryTest, LaysOutTheControlsAtTheDesignSize) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const Layout layout = FindLayout(WaitForMainWindow(program.ProcessId()));
     RECT client{};
     GetClientRect(layout.main, &client);
@@ -209,7 +212,7 @@ class ViewHistoryResizeTest : public ViewHistoryTest,
 // The browser keeps its size and is centred in the preview panel, its left edge truncated toward
 // zero when the panel is narrower than the browser.
 TEST_P(ViewHistoryResizeTest, CentresTheBrowserInThePreviewPanel) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const Layout layout = FindLayout(WaitForMainWindow(program.ProcessId()));
     SetClientWidth(layout.main, 185 + GetParam().panelWidth);
     ASSERT_TRUE(HasBounds(layout.bottom, 0, 280, GetParam().panelWidth, 147));
@@ -222,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(PanelWidths, ViewHistoryResizeTest,
                                            ResizeCase{503, 122}, ResizeCase{800, 271}));
 
 TEST_F(ViewHistoryTest, MaximisingWidensTheRightHandAreaAndRecentresTheBrowser) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const Layout layout = FindLayout(WaitForMainWindow(program.ProcessId()));
     ShowWindow(layout.main, SW_MAXIMIZE);
     Settle(layout.main);
@@ -236,7 +239,7 @@ TEST_F(ViewHistoryTest, MaximisingWidensTheRightHandAreaAndRecentresTheBrowser) 
 }
 
 TEST_F(ViewHistoryTest, OnlyTheInnerPartOfTheBrowserShows) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const Layout layout = FindLayout(WaitForMainWindow(program.ProcessId()));
     ASSERT_NE(layout.browser, nullptr);
     ui::UniqueRegion region(CreateRectRgn(0, 0, 0, 0));

@@ -8,7 +8,6 @@
 #include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
 #include "tests/ProgramTexts.h"
-#include "tests/message_store/ScratchTempDir.h"
 
 #include <exdispid.h>
 
@@ -61,21 +60,13 @@ class ViewHistoryFaultsTest : public ViewHistoryFolderTest {
         return static_cast<int>(std::find(titles.begin(), titles.end(), title) - titles.begin());
     }
 
-  public:
-    // Points the temporary variables at a folder whose name needs UTF-16.
-    static void SetWideTempVariables(const fs::path& folder) {
-        ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", folder.c_str()));
-        ASSERT_TRUE(::SetEnvironmentVariableW(L"TEMP", folder.c_str()));
-    }
-
-  protected:
     UniqueFileHandle holder_;
 };
 
 // Where a preview's fault is made: the scratch folder, the temporary directory, the message file
 // to preview, and a handle of "another program".
 struct FaultScene {
-    fs::path scratch;
+    ScratchFolder& scratch;
     fs::path temp;
     fs::path message;
     std::string messagePath;  // as the store names it
@@ -112,8 +103,7 @@ TEST_P(ViewHistoryPreviewFaultTest, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
     ASSERT_EQ(status, kLinkLabel + L"http://june/");
     const auto pageSet = TempContent();
     const std::string messagePath = HistoryPath("5=xyz20050701120000.msg");
-    FaultScene scene{scratch_.Path(), TempDir(), fs::path(Widen(messagePath)), messagePath,
-                     holder_};
+    FaultScene scene{scratch_, TempDir(), fs::path(Widen(messagePath)), messagePath, holder_};
 
     const std::string error = GetParam().make(scene);
     ASSERT_TRUE(ClickRow(0));
@@ -133,7 +123,7 @@ TEST_P(ViewHistoryPreviewFaultTest, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
     EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"july", L"june"}));
 
     holder_.Reset();
-    krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
+    scratch_.PointTempAt(TempDir());
     PauseBetweenClicks();
     ASSERT_TRUE(ClickRow(0));
     EXPECT_TRUE(TakeBoxes().empty());
@@ -164,17 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
                          true, false},
         PreviewFaultCase{"TemporaryDirectoryBelowARegularFile",
                          [](FaultScene& scene) {
-                             const fs::path file = scene.scratch / "not a folder";
+                             const fs::path file = scene.scratch.Path() / "not a folder";
                              std::ofstream(file) << "another program's";
-                             krv::test::ScratchTempDir::SetTempVariables((file / "temp").string());
+                             scene.scratch.PointTempAt(file / "temp");
                              return "Cannot create file \"" + (file / "temp").string() +
                                     "\\msgpic1.jpg\". ";
                          },
                          true, true},
         PreviewFaultCase{"TemporaryDirectoryOutsideGbkWithoutShortForm",
                          [](FaultScene& scene) {
-                             const fs::path missing = scene.scratch / L"gone\u00f8";
-                             ViewHistoryFaultsTest::SetWideTempVariables(missing);
+                             const fs::path missing = scene.scratch.Path() / L"gone\u00f8";
+                             scene.scratch.PointTempAt(missing);
                              return "The temporary directory \"" +
                                     Narrow(missing.wstring() + L"\\") +
                                     "\" cannot be named in code page 936 and has no short form. ";
@@ -291,7 +281,7 @@ TEST_F(ViewHistoryFaultsTest, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
 TEST_F(ViewHistoryFaultsTest, TemporaryDirectoryOutsideGbkTakesThePageSetAndItsCleanUp) {
     const fs::path temp = scratch_.Path() / L"\ud55c\uae00";
     fs::create_directory(temp);
-    SetWideTempVariables(temp);
+    scratch_.PointTempAt(temp);
     Write("2=xyz20050601120000.msg", "http://korean/", "k", {"p1", "p2"});
     ASSERT_TRUE(ClickCategory(2));
 

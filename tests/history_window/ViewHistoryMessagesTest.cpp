@@ -9,7 +9,6 @@
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "tests/ProgramTexts.h"
-#include "tests/message_store/ScratchTempDir.h"
 #include "tests/platform/BoxDismisser.h"
 #include "ui/Dpi.h"
 #include "ui/Font.h"
@@ -65,14 +64,6 @@ struct Row {
 // written into "history" beside the program, and the page set lands in a folder of the test's.
 class ViewHistoryMessagesTest : public ViewHistoryFolderTest {
   protected:
-    void TearDown() override {
-        // Read-only files would keep the scratch folder from going.
-        for (const auto& entry : fs::directory_iterator(scratch_.Path() / "app" / "history")) {
-            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        }
-        ViewHistoryTest::TearDown();
-    }
-
     std::string StoreTempPath(const std::string& name) const {
         return TempDir().string() + "\\" + name;
     }

@@ -5,7 +5,7 @@
 #include "history_window/ViewHistory_Unit.h"
 
 #include "base/win32/WideText.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
 
@@ -179,7 +179,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
         ShowForm();
         std::filesystem::create_directories(scratch_.Path() / "app" / "history");
         std::filesystem::create_directories(TempDir());
-        krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
+        scratch_.PointTempAt(TempDir());
         AppDir = (scratch_.Path() / "app").string() + "\\";
         // The link is the program's global: every test starts as the program does, without one.
         CurrentLink.clear();
@@ -259,7 +259,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
         ::VariantClear(&url);
     }
 
-    krv::test::ScratchTempDir scratch_;
+    krv::test::ScratchFolder scratch_;
 };
 
 }  // namespace krv::test

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "tests/history_window/ViewHistoryTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/Application.h"
 
 #include <commctrl.h>
@@ -10,11 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,28 +24,6 @@
 namespace {
 
 using namespace krv::test;
-
-// An empty file in the temporary directory, deleted when the object goes.
-class TemporaryFile {
-  public:
-    TemporaryFile() {
-        wchar_t folder[MAX_PATH]{};
-        wchar_t path[MAX_PATH]{};
-        if (::GetTempPathW(MAX_PATH, folder) == 0 ||
-            ::GetTempFileNameW(folder, L"krv", 0, path) == 0) {
-            throw std::runtime_error("cannot create a temporary file");
-        }
-        path_ = path;
-    }
-    ~TemporaryFile() { ::DeleteFileW(path_.c_str()); }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::wstring& Path() const noexcept { return path_; }
-
-  private:
-    std::wstring path_;
-};
 
 // Sends real keyboard input: each key pressed in order, then released in reverse order.
 void PressKeys(std::initializer_list<WORD> keys) {
@@ -330,14 +310,16 @@ TEST_F(ViewHistoryTest, CreationSetsTheProgramDirectoryAndAnEmptyPictureList) {
 
 TEST_F(ViewHistoryTest, DestroyingTheWindowFreesThePictureListButNotItsFiles) {
     ShowForm();
-    const TemporaryFile picture;
+    const ScratchFolder scratch;
+    const std::filesystem::path picture = scratch.Path() / L"msgpic1.jpg";
+    std::ofstream(picture, std::ios::binary) << "jpeg";
     ASSERT_NE(PictureFiles, nullptr);
-    PictureFiles->push_back(Narrow(picture.Path()));
+    PictureFiles->push_back(Narrow(picture.wstring()));
 
     form_->Destroy();
 
     EXPECT_EQ(PictureFiles, nullptr);
-    EXPECT_NE(::GetFileAttributesW(picture.Path().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(std::filesystem::exists(picture));
     EXPECT_TRUE(TakeQuitMessage());
 }
 

@@ -12,7 +12,7 @@
 #include "message_store/MessageWriter.h"
 #include "tests/krvmsg/ArchiveWalk.h"
 #include "tests/krvmsg/ToolProcess.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/krvmsg/archive/ArchiveFolder.h"
 #include "tools/krvmsg/archive/ArchiveManifest.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
@@ -229,7 +229,7 @@ class ArchiveExportTest : public ::testing::Test {
     }
 
     // Everything a test writes, removed at its end.
-    const krv::test::ScratchTempDir scratch_;
+    const krv::test::ScratchFolder scratch_;
     const fs::path root_ = scratch_.Path();
 };
 

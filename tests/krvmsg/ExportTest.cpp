@@ -17,7 +17,7 @@
 #include "message_store/MessageWriter.h"
 #include "tests/krvmsg/ArchiveWalk.h"
 #include "tests/krvmsg/ToolProcess.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ class KrvmsgExportTest : public ::testing::Test {
     }
 
     // Everything a test writes, removed at its end.
-    const krv::test::ScratchTempDir scratch_;
+    const krv::test::ScratchFolder scratch_;
     const fs::path root_ = scratch_.Path();
 };
 

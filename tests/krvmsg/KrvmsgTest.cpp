@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/krvmsg/ToolProcess.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -62,7 +62,7 @@ class KrvmsgTest : public ::testing::Test {
     }
 
     // Everything a test writes, removed at its end.
-    const krv::test::ScratchTempDir scratch_;
+    const krv::test::ScratchFolder scratch_;
     const fs::path dir_ = scratch_.Path();
 };
 

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/krvmsg/ToolProcess.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -34,12 +34,7 @@ std::string CaptionUtf8(const std::string& y, const std::string& mo, const std::
 
 class KrvmsgListTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root_ =
-            fs::temp_directory_path() / ("krvmsg-list-" + std::to_string(std::random_device{}()));
-        fs::create_directories(root_ / "history");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "history"); }
 
     std::string History() const { return (root_ / "history").string(); }
 
@@ -53,7 +48,9 @@ class KrvmsgListTest : public ::testing::Test {
         return RunKrvmsg(args, root_);
     }
 
-    fs::path root_;
+    // Everything a test writes, removed at its end.
+    const krv::test::ScratchFolder scratch_;
+    const fs::path root_ = scratch_.Path();
 };
 
 TEST_F(KrvmsgListTest, PrintsTheCategoryNewestFirstInUtf8) {

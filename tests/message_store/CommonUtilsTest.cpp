@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ScratchFolder.h"
 
 #ifdef _WIN32
 #include "tests/platform/BoxDismisser.h"
@@ -132,7 +132,7 @@ class CommonUtilsShellFailureTest : public CommonUtilsShellOpenTest,
                                     public ::testing::WithParamInterface<ShellFailureCase> {};
 
 TEST_P(CommonUtilsShellFailureTest, ShowsItsMessageIfAny) {
-    test::ScratchTempDir scratch;
+    test::ScratchFolder scratch;
     const std::string path = scratch.StorePath() + GetParam().file;
     if (GetParam().exists) {
         platform::WriteWholeFile(path, std::span<const char>("x", 1));
@@ -203,7 +203,7 @@ class CommonUtilsShellOpenerTest : public CommonUtilsShellOpenTest,
         CommonUtilsShellOpenTest::TearDown();
     }
 
-    test::ScratchTempDir scratch_;
+    test::ScratchFolder scratch_;
     std::string savedPath_;
 };
 

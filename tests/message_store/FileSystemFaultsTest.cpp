@@ -20,8 +20,8 @@
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
-#include "tests/message_store/ScratchTempDir.h"
 #include "tests/message_store/SystemPaths.h"
+#include "tests/support/ScratchFolder.h"
 
 #ifdef _WIN32
 #include "base/win32/SystemError.h"
@@ -96,7 +96,7 @@ class FileSystemFaultsTest : public ::testing::Test {
     FileSystemFaultsTest() {
         fs::create_directories(HistorySystemPath());
         fs::create_directories(TempSystemPath());
-        krv::test::ScratchTempDir::SetTempVariables(GbkPath(TempSystemPath()));
+        scratch_.PointTempAt(TempSystemPath());
     }
 
     fs::path HistorySystemPath() const { return scratch_.Path() / "app" / "history"; }
@@ -142,7 +142,7 @@ class FileSystemFaultsTest : public ::testing::Test {
         });
     }
 
-    krv::test::ScratchTempDir scratch_;
+    krv::test::ScratchFolder scratch_;
     std::vector<std::string> pictures_{"stale entry"};
     std::string link_ = "old link";
     RecordingBrowser browser_;
@@ -365,7 +365,7 @@ TEST_F(FileSystemFaultsTest, TemporaryDirectoryBelowARegularFileRefusesThePrevie
     const fs::path file = scratch_.Path() / "not a folder";
     std::ofstream(file, std::ios::binary) << "bytes of another program";
     const std::string badTemp = GbkPath(file / "temp");
-    krv::test::ScratchTempDir::SetTempVariables(badTemp);
+    scratch_.PointTempAt(file / "temp");
     browser_.pages.clear();
 
     const std::optional<std::string> error = Preview("3=new.msg");
@@ -781,8 +781,7 @@ TEST_P(FileSystemFaultsForeignTempDirTest, PreviewWritesThereByItsShortFormOrIsR
     if (GetParam().exists) {
         fs::create_directory(folder);
     }
-    ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", folder.c_str()));
-    ASSERT_TRUE(::SetEnvironmentVariableW(L"TEMP", folder.c_str()));
+    scratch_.PointTempAt(folder);
     WriteMessage("4=xyz20050601120000.msg", kNew);
 
     std::string tempDir;

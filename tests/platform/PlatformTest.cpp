@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ScratchFolder.h"
+
 #ifdef _WIN32
 #include "base/win32/SystemError.h"
 #include "base/win32/UniqueHandle.h"
@@ -48,13 +50,6 @@ std::filesystem::path FsPath(const std::string& path) {
 #endif
 }
 
-std::string WithBackslash(std::string path) {
-    if (path.empty() || path.back() != '\\') {
-        path += '\\';
-    }
-    return path;
-}
-
 std::string ReadError(const std::string& path) {
     try {
         platform::ReadWholeFile(path);
@@ -80,20 +75,11 @@ void Write(const std::string& path, std::string_view bytes) {
 // A folder of its own in the temporary directory, removed with everything in it.
 class PlatformFilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        folder_ = WithBackslash(platform::TempPath()) + "krv-platform-" + std::to_string(stamp);
-        std::filesystem::create_directory(FsPath(folder_));
-        folder_ += '\\';
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(FsPath(folder_), ignored);
-    }
-
     std::string Path(const std::string& name) const { return folder_ + name; }
 
-    std::string folder_;
+    const krv::test::ScratchFolder scratch_;
+    // As the store names it, with a trailing backslash.
+    const std::string folder_ = scratch_.StorePath();
 };
 
 TEST(Platform, TempPathIsAnExistingFolder) {
