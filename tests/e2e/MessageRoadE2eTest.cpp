@@ -4,12 +4,12 @@
 // message files and their rows.
 #include "base/win32/WideText.h"
 #include "message_store/MessageWriter.h"
-#include "tests/ProgramTexts.h"
-#include "tests/WindowFigures.h"
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
+#include "tests/support/ProgramTexts.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WindowFigures.h"
 #include "ui/Font.h"
 #include "ui/Handle.h"
 

@@ -1,7 +1,7 @@
 // The window moved to a monitor of another DPI: WM_DPICHANGED as the system sends it, with the
 // rectangle that it suggests, and the window laid out at the new DPI as if it had started there.
-#include "tests/WindowFigures.h"
 #include "tests/history_window/ViewHistoryTestSupport.h"
+#include "tests/support/WindowFigures.h"
 
 #include <commctrl.h>
 

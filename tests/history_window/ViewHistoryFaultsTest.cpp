@@ -7,7 +7,7 @@
 #include "base/win32/UniqueHandle.h"
 #include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
-#include "tests/ProgramTexts.h"
+#include "tests/support/ProgramTexts.h"
 
 #include <exdispid.h>
 

@@ -8,8 +8,8 @@
 #include "message_store/MessageWriter.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
-#include "tests/ProgramTexts.h"
-#include "tests/platform/BoxDismisser.h"
+#include "tests/support/BoxDismisser.h"
+#include "tests/support/ProgramTexts.h"
 #include "ui/Dpi.h"
 #include "ui/Font.h"
 

@@ -13,7 +13,7 @@
 #include "tests/support/ScratchFolder.h"
 
 #ifdef _WIN32
-#include "tests/platform/BoxDismisser.h"
+#include "tests/support/BoxDismisser.h"
 #endif
 
 namespace krv {

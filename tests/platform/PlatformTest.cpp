@@ -19,7 +19,7 @@
 #include "base/win32/SystemError.h"
 #include "base/win32/UniqueHandle.h"
 #include "base/win32/WideText.h"
-#include "tests/platform/BoxDismisser.h"
+#include "tests/support/BoxDismisser.h"
 
 #include <windows.h>
 // shellapi.h needs the declarations of windows.h before it.
