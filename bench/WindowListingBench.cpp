@@ -20,8 +20,9 @@
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "platform/Platform.h"
+#include "tests/support/Input.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
 
 #include <commctrl.h>
@@ -241,7 +242,8 @@ class Window {
     // counting the wait of the loop that watches for it.
     double AwaitClick(std::function<void()>& handler, HWND window, POINT point,
                       const std::function<void()>& finish) {
-        // A second click at the same place within the double-click time would be a double click.
+        // A second click at the same place within the double-click time would be a double click:
+        // the click waits that time out unless it has passed, which is not to be timed.
         ::Sleep(::GetDoubleClickTime() + 50);
         application_.ProcessMessages();
         const std::function<void()> original = handler;

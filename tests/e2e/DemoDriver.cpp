@@ -6,6 +6,7 @@
 #include "base/win32/UniqueHandle.h"
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/RemoteControls.h"
+#include "tests/support/Input.h"
 
 #include <windows.h>
 
@@ -22,6 +23,8 @@
 namespace {
 
 using namespace krv::test::e2e;
+using krv::test::Centre;
+using krv::test::ClickAt;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeout = std::chrono::seconds(20);

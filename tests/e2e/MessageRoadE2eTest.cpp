@@ -7,6 +7,7 @@
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
+#include "tests/support/Input.h"
 #include "tests/support/ProgramTexts.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WindowFigures.h"
@@ -251,7 +252,7 @@ class MessageRoadTest : public ::testing::Test {
     }
     void CtrlClickRow(int row) {
         const bool was = IsListRowSelected(layout_.list, row);
-        CtrlClickAt(Centre(ListRowScreenRect(layout_.list, row)));
+        ClickAt(Centre(ListRowScreenRect(layout_.list, row)), {VK_CONTROL});
         EXPECT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, row) != was; }))
             << "Ctrl+click did not toggle row " << row;
     }
@@ -1122,7 +1123,7 @@ TEST_P(AltKeyTest, PressesItsToolButton) {
         ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkLabel); }));
     }
 
-    PressKeyWith(VK_MENU, GetParam().letter);
+    PressKey(GetParam().letter, {VK_MENU});
     HWND window = nullptr;
     const auto box = WaitForBox(&window);
     ASSERT_TRUE(box.has_value()) << "Alt+" << static_cast<char>(GetParam().letter)
@@ -1162,7 +1163,7 @@ TEST_F(KeyboardTest, TabGoesRoundTheTreeTheListAndTheToolBar) {
     ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar"));
     PressKey(VK_TAB);
     ASSERT_TRUE(FocusReaches(layout_.tree, "tree, round again"));
-    PressKeyWith(VK_SHIFT, VK_TAB);
+    PressKey(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar, backwards"));
 
     // View is hot at first; Right passes the separator to Delete, which asks for a selection.

@@ -44,9 +44,6 @@ class ViewHistoryFaultsTest : public ViewHistoryFolderTest {
                                  krv::PackMessage({link, Page(title), pictures}));
     }
 
-    // A second click at the same place within the double-click time would be a double click.
-    static void PauseBetweenClicks() { ::Sleep(::GetDoubleClickTime() + 50); }
-
     std::vector<std::wstring> Titles() const {
         std::vector<std::wstring> titles;
         for (int item = 0; item < form_->lv_History.ItemCount(); ++item) {
@@ -124,7 +121,6 @@ TEST_P(ViewHistoryPreviewFaultTest, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
 
     holder_.Reset();
     scratch_.PointTempAt(TempDir());
-    PauseBetweenClicks();
     ASSERT_TRUE(ClickRow(0));
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://july/");
@@ -220,7 +216,6 @@ TEST_P(ViewHistoryHistoryFolderTest, CategoryListsNothingWithoutABox) {
         std::ofstream(HistorySystemPath()) << "not a folder";
     }
 
-    PauseBetweenClicks();
     ASSERT_TRUE(ClickCategory(4));
 
     EXPECT_EQ(form_->lv_History.ItemCount(), 0);

@@ -219,7 +219,7 @@ TEST_F(ViewHistoryMessagesTest, SeveralSelectedPreviewTheFirstInListOrder) {
     ASSERT_TRUE(ClickRow(2));
     ASSERT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://june");
 
-    ASSERT_TRUE(ClickRow(1, true));
+    ASSERT_TRUE(ClickRow(1, {VK_CONTROL}));
 
     EXPECT_EQ(Selected(), (std::set<int>{1, 2}));
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://july");
@@ -764,14 +764,14 @@ class ViewHistoryKeyboardTest : public ViewHistoryMessagesTest {
 
     // Presses the keys and returns once they have been handled, with whatever they posted: F6,
     // which no control of the window acts on, comes last.
-    void PressKeys(std::initializer_list<WORD> keys, bool withShift = false) {
+    void PressKeys(std::initializer_list<WORD> keys, const std::vector<WORD>& held = {}) {
         bool done = false;
         ui::ApplicationEvents sentinel;
         sentinel.onMessage = [&](MSG& message, bool&) {
             done = done || (message.message == WM_KEYUP && message.wParam == VK_F6);
         };
         for (const WORD key : keys) {
-            krv::test::PressKey(key, withShift);
+            krv::test::PressKey(key, held);
         }
         krv::test::PressKey(VK_F6);
         // What a key posts comes before the input after it.
@@ -823,7 +823,7 @@ TEST_F(ViewHistoryKeyboardTest, EnterInTheListPreviewsTheFirstSelectedAndArrowKe
     EXPECT_EQ(TempContent().count("msgpic1.jpg"), 0u) << "August's picture was written";
 
     // Two rows selected, the focus on the second: the first selected is previewed.
-    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_DOWN}, true));
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_DOWN}, {VK_SHIFT}));
     ASSERT_EQ(Selected(), (std::set<int>{0, 1}));
     ASSERT_EQ(ListView_GetNextItem(list.Handle(), -1, LVNI_FOCUSED), 1);
     ASSERT_NO_FATAL_FAILURE(PressKeys({VK_RETURN}));
@@ -852,7 +852,7 @@ TEST_F(ViewHistoryKeyboardTest, TabReachesTheToolBarWhereEnterPressesTheHotButto
 
     ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}));
     EXPECT_EQ(::GetFocus(), form_->tv_History.Handle());
-    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}, true));
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}, {VK_SHIFT}));
     EXPECT_EQ(::GetFocus(), form_->ToolBar1.Handle());
 }
 

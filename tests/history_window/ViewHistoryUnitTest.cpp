@@ -25,25 +25,6 @@ namespace {
 
 using namespace krv::test;
 
-// Sends real keyboard input: each key pressed in order, then released in reverse order.
-void PressKeys(std::initializer_list<WORD> keys) {
-    std::vector<INPUT> inputs;
-    for (WORD key : keys) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        inputs.push_back(input);
-    }
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *key;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
 // A message posted to every window of the form.
 struct PostedCase {
     std::string name;
@@ -133,7 +114,7 @@ ui::Control& FocusOn(Tfrm_ViewHistory& form, Focus focus) {
 
 struct KeyCase {
     std::string name;
-    WORD modifier;  // 0: none
+    std::vector<WORD> held;  // keys held with F5
     Focus focus;
 };
 
@@ -149,30 +130,26 @@ TEST_P(ViewHistoryF5Test, TypedF5NeverReachesTheFocusedControl) {
     ASSERT_EQ(::GetFocus(), focused.Handle());
     MessageRecorder recorder(focused.Handle());
 
-    if (GetParam().modifier != 0) {
-        PressKeys({GetParam().modifier, VK_F5});
-    } else {
-        PressKeys({VK_F5});
-    }
+    PressKey(VK_F5, GetParam().held);
     // F6 follows as the mark that the keys before it have been handled.
-    PressKeys({VK_F6});
+    PressKey(VK_F6);
     ASSERT_TRUE(krv::test::ProcessUntil(application_,
                                         [&] { return recorder.Count(WM_KEYUP, VK_F6) == 1; }));
 
     EXPECT_FALSE(recorder.SawKey(VK_F5));
-    if (GetParam().modifier != 0) {
-        EXPECT_EQ(recorder.Count(WM_KEYDOWN, GetParam().modifier), 1);
-        EXPECT_EQ(recorder.Count(WM_KEYUP, GetParam().modifier), 1);
+    for (const WORD key : GetParam().held) {
+        EXPECT_EQ(recorder.Count(WM_KEYDOWN, key), 1);
+        EXPECT_EQ(recorder.Count(WM_KEYUP, key), 1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryF5Test,
-                         ::testing::Values(KeyCase{"TreeF5", 0, Focus::Tree},
-                                           KeyCase{"TreeShiftF5", VK_SHIFT, Focus::Tree},
-                                           KeyCase{"TreeCtrlF5", VK_CONTROL, Focus::Tree},
-                                           KeyCase{"ListF5", 0, Focus::List},
-                                           KeyCase{"ListShiftF5", VK_SHIFT, Focus::List},
-                                           KeyCase{"ListCtrlF5", VK_CONTROL, Focus::List}),
+                         ::testing::Values(KeyCase{"TreeF5", {}, Focus::Tree},
+                                           KeyCase{"TreeShiftF5", {VK_SHIFT}, Focus::Tree},
+                                           KeyCase{"TreeCtrlF5", {VK_CONTROL}, Focus::Tree},
+                                           KeyCase{"ListF5", {}, Focus::List},
+                                           KeyCase{"ListShiftF5", {VK_SHIFT}, Focus::List},
+                                           KeyCase{"ListCtrlF5", {VK_CONTROL}, Focus::List}),
                          [](const auto& info) { return info.param.name; });
 
 enum class Clicked { Tree, List, ToolBar, PreviewPanel };
@@ -210,28 +187,22 @@ class ViewHistoryRightClickTest : public ViewHistoryTest,
 TEST_P(ViewHistoryRightClickTest, NeitherPressNorReleaseReachesTheControl) {
     ShowForm();
     const auto [window, client] = Spot();
-    POINT screen = client;
-    ::ClientToScreen(window, &screen);
+    const POINT screen = ScreenPoint(window, client);
     ASSERT_EQ(::WindowFromPoint(screen), window);
     MessageRecorder recorder(window);
-    ::SetCursorPos(screen.x, screen.y);
+    MoveCursorTo(screen);
     krv::test::ProcessUntil(
         application_, [&] { return recorder.Saw(WM_MOUSEMOVE); }, std::chrono::milliseconds(500));
     recorder.Clear();
 
-    // A move away after the click marks the point where the click has been handled.
-    INPUT inputs[3]{};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-    }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_MOVE;
-    inputs[2].mi.dx = 3;
-    ::SendInput(3, inputs, sizeof(INPUT));
+    // A move away after the click marks the point where the click has been handled; the click
+    // itself may bring moves to where it is made.
+    const POINT away{client.x + 3, client.y};
+    ClickAt(screen, {}, MouseButton::kRight);
+    MoveCursorTo(ScreenPoint(window, away));
     // A control that took the click may hold on to the mouse, so the move never comes: the
     // checks below still say what reached it.
-    EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] { return recorder.Saw(WM_MOUSEMOVE); }))
+    EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] { return recorder.SawMoveTo(away); }))
         << "the move after the click did not arrive";
 
     EXPECT_FALSE(recorder.Saw(WM_RBUTTONDOWN));
@@ -272,8 +243,8 @@ TEST_P(ViewHistoryAccessKeyTest, AltLetterPressesItsButton) {
     ASSERT_EQ(::GetFocus(), focused.Handle());
     MessageRecorder recorder(focused.Handle());
 
-    krv::test::PressAltWith(GetParam().key);
-    PressKeys({VK_F6});
+    PressKey(GetParam().key, {VK_MENU});
+    PressKey(VK_F6);
     ASSERT_TRUE(krv::test::ProcessUntil(application_,
                                         [&] { return recorder.Count(WM_KEYUP, VK_F6) == 1; }));
 

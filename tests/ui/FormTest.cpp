@@ -1,6 +1,9 @@
 #include "ui/Form.h"
 
 #include "UiTestSupport.h"
+#include "tests/support/Input.h"
+#include "tests/support/MessageLoop.h"
+#include "ui/Application.h"
 #include "ui/Error.h"
 #include "ui/ListView.h"
 #include "ui/Panel.h"
@@ -134,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Form, FormShowTest,
 
 struct TabCase {
     std::string name;
-    int focusedAt;  // index into {tree, list, tool bar}
-    bool withShift;
+    int focusedAt;           // index into {tree, list, tool bar}
+    std::vector<WORD> held;  // keys held with Tab
     int expected;
 };
 
@@ -167,19 +170,19 @@ TEST_P(FormTabTest, TabMovesTheFocusThroughTheTabStopsInCreationOrder) {
     ::SetFocus(stops[GetParam().focusedAt]);
     ASSERT_EQ(::GetFocus(), stops[GetParam().focusedAt]);
 
-    krv::test::PressKey(VK_TAB, GetParam().withShift);
+    krv::test::PressKey(VK_TAB, GetParam().held);
 
     EXPECT_TRUE(krv::test::ProcessUntil(
         application_, [&] { return ::GetFocus() == stops[GetParam().expected]; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Form, FormTabTest,
-                         ::testing::Values(TabCase{"TreeToList", 0, false, 1},
-                                           TabCase{"ListToToolBar", 1, false, 2},
-                                           TabCase{"ToolBarRoundToTree", 2, false, 0},
-                                           TabCase{"ShiftFromTreeRoundToToolBar", 0, true, 2},
-                                           TabCase{"ShiftFromToolBarToList", 2, true, 1},
-                                           TabCase{"ShiftFromListToTree", 1, true, 0}),
+                         ::testing::Values(TabCase{"TreeToList", 0, {}, 1},
+                                           TabCase{"ListToToolBar", 1, {}, 2},
+                                           TabCase{"ToolBarRoundToTree", 2, {}, 0},
+                                           TabCase{"ShiftFromTreeRoundToToolBar", 0, {VK_SHIFT}, 2},
+                                           TabCase{"ShiftFromToolBarToList", 2, {VK_SHIFT}, 1},
+                                           TabCase{"ShiftFromListToTree", 1, {VK_SHIFT}, 0}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(FormTest, FontReachesEveryControlAlsoThoseMadeLater) {

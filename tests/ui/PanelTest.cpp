@@ -1,6 +1,7 @@
 #include "ui/Panel.h"
 
 #include "UiTestSupport.h"
+#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 

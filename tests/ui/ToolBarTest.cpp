@@ -1,6 +1,9 @@
 #include "ui/ToolBar.h"
 
 #include "UiTestSupport.h"
+#include "tests/support/Input.h"
+#include "tests/support/MessageLoop.h"
+#include "ui/Application.h"
 #include "ui/ApplicationEvents.h"
 #include "ui/Error.h"
 #include "ui/ListView.h"
@@ -150,7 +153,7 @@ TEST_P(ToolBarAltTest, AltLetterPressesItsButtonWithTheFocusInTheList) {
         keysDone = keysDone || message.message == WM_APP + 9;
     };
 
-    krv::test::PressAltWith(GetParam().key);
+    krv::test::PressKey(GetParam().key, {VK_MENU});
     krv::test::ProcessUntil(
         application_, [&] { return !clicked_.empty(); }, std::chrono::milliseconds(500));
     ::PostMessageW(form_.Handle(), WM_APP + 9, 0, 0);
