@@ -29,8 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeout = std::chrono::seconds(20);
 constexpr int kCategoryCount = 7;
-// 连接地址：
-constexpr std::wstring_view kLinkPrefix = L"\u8fde\u63a5\u5730\u5740\uff1a";
+constexpr std::wstring_view kLinkPrefix = L"连接地址：";
 
 void WaitFor(const std::function<bool()>& done, const char* what) {
     const auto deadline = Clock::now() + kTimeout;

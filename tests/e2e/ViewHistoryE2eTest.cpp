@@ -3,6 +3,7 @@
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
+#include "tests/support/ProgramTexts.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/Handle.h"
 
@@ -16,8 +17,6 @@ namespace krv::test::e2e {
 namespace {
 
 constexpr DWORD kExitTimeoutMs = 10000;
-// 《KorvanWisplet》信息管理器
-const std::wstring kCaption = L"\u300aKorvanWisplet\u300b\u4fe1\u606f\u7ba1\u7406\u5668";
 
 ::testing::AssertionResult HasBounds(HWND window, int left, int top, int width, int height) {
     if (window == nullptr) {
@@ -64,7 +63,7 @@ TEST_F(ViewHistoryTest, OpensItsWindowUnderTheClassNameWithTheCaption) {
     Program program(executable_);
     const HWND main = WaitForMainWindow(program.ProcessId());
     EXPECT_EQ(ClassName(main), L"KRV_HISTORY");
-    EXPECT_EQ(WindowText(main), kCaption);
+    EXPECT_EQ(WindowText(main), kTitle);
     EXPECT_TRUE(IsWindowVisible(main));
 }
 
@@ -155,15 +154,15 @@ TEST_F(ViewHistoryTest, EveryNodeIsExpandedAndTheLeavesAreNumberedOneToSeven) {
         int image;
     };
     const Expected expected[] = {
-        {L"Korvan\u5b98\u65b9\u4fe1\u606f", 0, 0, 0},  // Korvan官方信息
-        {L"Korvan\u5408\u8ba2\u672c", 1, 1, 1},        // Korvan合订本
-        {L"\u65b0\u4e66\u4e0a\u5e02", 1, 2, 1},        // 新书上市
-        {L"\u4e1a\u754c\u65b0\u95fb", 0, 3, 0},        // 业界新闻
-        {L"\u75c5\u6bd2\u9884\u8b66", 0, 4, 0},        // 病毒预警
-        {L"\u7535\u5b50\u56fe\u4e66", 0, 5, 0},        // 电子图书
-        {L"BBS\u7cbe\u534e\u8d34", 0, 0, 0},           // BBS精华贴
-        {L"\u6280\u672f\u7c7b", 1, 6, 0},              // 技术类
-        {L"\u5a31\u4e50\u7c7b", 1, 7, 0},              // 娱乐类
+        {L"Korvan官方信息", 0, 0, 0},  // Korvan's own news
+        {L"Korvan合订本", 1, 1, 1},    // bound volumes
+        {L"新书上市", 1, 2, 1},        // new books
+        {L"业界新闻", 0, 3, 0},        // industry news
+        {L"病毒预警", 0, 4, 0},        // virus alerts
+        {L"电子图书", 0, 5, 0},        // e-books
+        {L"BBS精华贴", 0, 0, 0},       // the forum's best posts
+        {L"技术类", 1, 6, 0},          // technology
+        {L"娱乐类", 1, 7, 0},          // entertainment
     };
     const auto nodes = ReadTree(tree);
     ASSERT_EQ(nodes.size(), std::size(expected));

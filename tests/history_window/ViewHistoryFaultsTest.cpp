@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                          true, true},
         PreviewFaultCase{"TemporaryDirectoryOutsideGbkWithoutShortForm",
                          [](FaultScene& scene) {
-                             const fs::path missing = scene.scratch.Path() / L"gone\u00f8";
+                             const fs::path missing = scene.scratch.Path() / L"goneø";
                              scene.scratch.PointTempAt(missing);
                              return "The temporary directory \"" +
                                     Narrow(missing.wstring() + L"\\") +
@@ -237,10 +237,10 @@ INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryHistoryFolderTest,
                                                                         : "RegularFile";
                          });
 
-// A message file named with a character that code page 936 lacks ("\u00f8"), beside the file
+// A message file named with a character that code page 936 lacks ("ø"), beside the file
 // that best fit would take it for: the window lists, previews and deletes the right one.
 TEST_F(ViewHistoryFaultsTest, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
-    const fs::path odd = HistorySystemPath() / L"1=xyz20050601120000\u00f8.msg";
+    const fs::path odd = HistorySystemPath() / L"1=xyz20050601120000ø.msg";
     const fs::path lookAlike = HistorySystemPath() / L"1=xyz20050601120000o.msg";
     std::ofstream(odd, std::ios::binary) << krv::PackMessage({"http://odd/", Page("odd"), {}});
     std::ofstream(lookAlike, std::ios::binary)
@@ -274,7 +274,7 @@ TEST_F(ViewHistoryFaultsTest, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
 // A temporary directory that code page 936 cannot name (a Korean user name) is reached by its
 // short form: the preview writes its page set there, and document complete removes it again.
 TEST_F(ViewHistoryFaultsTest, TemporaryDirectoryOutsideGbkTakesThePageSetAndItsCleanUp) {
-    const fs::path temp = scratch_.Path() / L"\ud55c\uae00";
+    const fs::path temp = scratch_.Path() / L"한글";
     fs::create_directory(temp);
     scratch_.PointTempAt(temp);
     Write("2=xyz20050601120000.msg", "http://korean/", "k", {"p1", "p2"});

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 #include "tests/history_window/ViewHistoryTestSupport.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ProgramTexts.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/Application.h"
 
@@ -306,16 +308,15 @@ TEST_F(ViewHistoryTest, ShowingExpandsTheGroupsAndNumbersTheLeaves) {
     for (int index : {0, 6}) {
         EXPECT_TRUE(form_->tv_History.IsExpanded(form_->tv_History.NodeAt(index))) << index;
     }
-    // 病毒预警 (virus alerts) is category 4.
-    EXPECT_EQ(form_->tv_History.Text(form_->tv_History.NodeAt(4)), L"\u75C5\u6BD2\u9884\u8B66");
+    // Virus alerts are category 4.
+    EXPECT_EQ(form_->tv_History.Text(form_->tv_History.NodeAt(4)), L"病毒预警");
 }
 
 // The program's form with an error escaping its start-up once its controls exist.
 class FailingViewHistory : public Tfrm_ViewHistory {
   public:
-    // Cannot open file "C:\历史\1=x.msg". Access denied
-    static constexpr char kMessage[] =
-        "Cannot open file \"C:\\\xc0\xfa\xca\xb7\\1=x.msg\". Access denied";
+    inline static const std::string kMessage =
+        Gbk("Cannot open file \"C:\\历史\\1=x.msg\". Access denied");
 
   protected:
     void CreateControls() override {
@@ -341,9 +342,8 @@ TEST(ViewHistoryStartUp, ErrorIsShownInTheErrorBoxAndGivesExitCodeOne) {
 
     EXPECT_EQ(exitCode, 1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Cannot open file \"C:\\\u5386\u53F2\\1=x.msg\". Access denied");
-    // 《KorvanWisplet》信息管理器
-    EXPECT_EQ(boxes[0].caption, L"\u300AKorvanWisplet\u300B\u4FE1\u606F\u7BA1\u7406\u5668");
+    EXPECT_EQ(boxes[0].text, L"Cannot open file \"C:\\历史\\1=x.msg\". Access denied");
+    EXPECT_EQ(boxes[0].caption, kTitle);
     EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
     EXPECT_EQ(::FindWindowW(kWindowClassName, nullptr), nullptr);

@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
 #include "tests/message_store/SystemPaths.h"
+#include "tests/support/GbkText.h"
 #include "tests/support/ScratchFolder.h"
 
 #ifdef _WIN32
@@ -24,14 +25,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using krv::test::Gbk;
 using krv::test::GbkPath;
 using krv::test::SystemPath;
 
-// GBK bytes of the texts the listing builds.
-const std::string kYear = "\xc4\xea";   // 年
-const std::string kMonth = "\xd4\xc2";  // 月
-const std::string kDay = "\xc8\xd5";    // 日
-const std::string kBing = "\xb2\xa1";   // 病
+// The texts the listing builds, as it builds them: in GBK.
+const std::string kYear = Gbk("年");
+const std::string kMonth = Gbk("月");
+const std::string kDay = Gbk("日");
+const std::string kBing = Gbk("病");
 // 乗: its trail byte is 0x5C, a backslash.
 const std::string kBackslashTrail = "\x81\x5c";
 

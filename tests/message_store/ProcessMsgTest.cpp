@@ -13,6 +13,7 @@
 #include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
+#include "tests/support/GbkText.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace krv {
@@ -139,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         Composed("EmptyPictureIsListed", Sample({"one", "", "three"})),
         Composed("EmptyPageThenPictures", {"l", "", {"p"}}),
         Composed("TenthPicture", Sample(TenPictures())),
-        // 链接 in the link, and a page that is not text at all
-        Composed("BinaryPageAndGbkLink", {"\xC1\xB4\xBD\xD3", std::string("\0\r\n\x81", 4), {}})),
+        // A page that is not text at all.
+        Composed("BinaryPageAndGbkLink", {test::Gbk("链接"), std::string("\0\r\n\x81", 4), {}})),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TitleModeCase {
@@ -489,8 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"UpperCaseNotFound", "<TITLE>X</TITLE>", ""},
         TitleCase{"NulBeforeTitle", std::string("<p>\0<title>X</title>", 20), ""},
         TitleCase{"LoneCrAndLfEndLines", "a\rb\n<title>c</title>", "c"},
-        // 新闻 before the tag; a 0x81 lead byte whose trail reads "<" hides a tag
-        TitleCase{"GbkText", "\xD0\xC2\xCE\xC5<title>\xD0\xC2</title>", "\xD0\xC2\xCE\xC5\xD0\xC2"},
+        TitleCase{"GbkText", test::Gbk("新闻<title>新</title>"), test::Gbk("新闻新")},
+        // A 0x81 lead byte whose trail reads "<" hides a tag.
         TitleCase{"TagAtTrailByteNotFound", "\x81<title>X</title>", ""},
         TitleCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/GbkText.h"
 #include "tests/support/ScratchFolder.h"
 
 #ifdef _WIN32
@@ -33,8 +34,8 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// "测试文件" in GBK; none of its trail bytes is a backslash.
-const std::string kChineseName = "\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE";
+// None of its trail bytes in GBK is a backslash.
+const std::string kChineseName = krv::test::Gbk("测试文件");
 
 std::filesystem::path FsPath(const std::string& path) {
 #ifdef _WIN32
@@ -124,7 +125,7 @@ TEST_P(PlatformContentTest, WrittenFileReadsBackByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Contents, PlatformContentTest,
                          ::testing::Values(Content{"Empty", ""},
                                            Content{"Binary", std::string("a\0b\r\n\x1A\xFF", 7)},
-                                           Content{"Gbk", "\xD6\xD0\xCE\xC4"},
+                                           Content{"Gbk", krv::test::Gbk("中文")},
                                            Content{"Large", std::string(200000, '\x5C')}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -135,7 +136,7 @@ TEST_F(PlatformFilesTest, ChineseFileNameRoundTrip) {
     EXPECT_EQ(platform::ReadWholeFile(path), "page");
 #ifdef _WIN32
     // The name on disk is the Chinese text itself, not its GBK bytes read as another code page.
-    EXPECT_TRUE(std::filesystem::exists(FsPath(folder_) / L"\u6D4B\u8BD5\u6587\u4EF6.txt"));
+    EXPECT_TRUE(std::filesystem::exists(FsPath(folder_) / L"测试文件.txt"));
 #endif
     EXPECT_TRUE(platform::RemoveFile(path));
     EXPECT_FALSE(platform::IsExistingFile(path));
@@ -303,15 +304,12 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, PlatformTextTest,
     ::testing::Values(Conversion{"Empty", "", ""},
                       Conversion{"Ascii", "http://a.b/c?d=1", "http://a.b/c?d=1"},
-                      // 《KorvanWisplet》信息管理器
                       Conversion{"Title",
                                  "\xA1\xB6KorvanWisplet\xA1\xB7\xD0\xC5\xCF\xA2\xB9\xDC\xC0\xED"
                                  "\xC6\xF7",
-                                 "\xE3\x80\x8AKorvanWisplet\xE3\x80\x8B\xE4\xBF\xA1\xE6\x81\xAF"
-                                 "\xE7\xAE\xA1\xE7\x90\x86\xE5\x99\xA8"},
-                      // 年誠: the second character has a backslash as its trail byte
-                      Conversion{"BackslashTrailByte", "\xC4\xEA\xD5\x5C",
-                                 "\xE5\xB9\xB4\xE8\xAA\xA0"}),
+                                 "《KorvanWisplet》信息管理器"},
+                      // The second character has a backslash as its trail byte.
+                      Conversion{"BackslashTrailByte", "\xC4\xEA\xD5\x5C", "年誠"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PlatformNotGbkTest : public ::testing::TestWithParam<Conversion> {};
@@ -334,8 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Platform, CharacterThatGbkCannotHoldBecomesQuestionMark) {
-    // THAI CHARACTER KO KAI has no GBK code.
-    EXPECT_EQ(platform::Utf8ToGbk("a\xE0\xB8\x81z"), "a?z");
+    // ก (THAI CHARACTER KO KAI) has no GBK code.
+    EXPECT_EQ(platform::Utf8ToGbk("aกz"), "a?z");
 }
 
 TEST(Platform, MessageBoxGoesToTheProgramsHandler) {
@@ -346,9 +344,9 @@ TEST(Platform, MessageBoxGoesToTheProgramsHandler) {
                 seen = {text, caption, std::to_string(flags)};
                 return 1;
             });
-        EXPECT_EQ(platform::ShowMessageBox("\xD0\xC5\xCF\xA2", "caption", 16u), 1);
+        EXPECT_EQ(platform::ShowMessageBox(krv::test::Gbk("信息"), "caption", 16u), 1);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"\xD0\xC5\xCF\xA2", "caption", "16"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{krv::test::Gbk("信息"), "caption", "16"}));
 }
 
 #ifdef _WIN32

@@ -37,14 +37,14 @@ class FormTest : public ::testing::Test {
 
 TEST_F(FormTest, DerivedCreateParamsNameTheWindowClass) {
     NamedForm form;
-    form.SetCaption(L"\u300AKorvanWisplet\u300B");
+    form.SetCaption(L"《KorvanWisplet》");
     form.Create();
 
     wchar_t className[64]{};
     ::GetClassNameW(form.Handle(), className, 64);
     EXPECT_STREQ(className, L"KRV_UI_TEST");
     EXPECT_EQ(::FindWindowW(L"KRV_UI_TEST", nullptr), form.Handle());
-    EXPECT_EQ(form.Caption(), L"\u300AKorvanWisplet\u300B");
+    EXPECT_EQ(form.Caption(), L"《KorvanWisplet》");
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(form.Handle(), GWL_STYLE));
     for (DWORD part : {WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_THICKFRAME}) {
         EXPECT_EQ(style & part, part) << std::hex << part;

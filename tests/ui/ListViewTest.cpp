@@ -279,12 +279,12 @@ std::wstring ControlText(HWND list, int item, int subItem, int room) {
 }
 
 TEST(ListView, TheControlAnswersForTheTextsOfItsItems) {
-    ListViewFixture fixture({L"a", L"2005\u5e7406\u6708"});
+    ListViewFixture fixture({L"a", L"2005年06月"});
     const HWND list = fixture.list.Handle();
 
     EXPECT_EQ(ControlText(list, 0, 0, 64), L"a");
-    EXPECT_EQ(ControlText(list, 1, 0, 64), L"2005\u5e7406\u6708");
-    EXPECT_EQ(ControlText(list, 1, 1, 64), L"title 2005\u5e7406\u6708");
+    EXPECT_EQ(ControlText(list, 1, 0, 64), L"2005年06月");
+    EXPECT_EQ(ControlText(list, 1, 1, 64), L"title 2005年06月");
     // A buffer too small takes what fits, terminated.
     EXPECT_EQ(ControlText(list, 1, 1, 4), L"tit");
     // A sub-item that was never given a text is empty.

@@ -238,7 +238,7 @@ class NavigationRecorder : public IDispatch {
 TEST_F(WebBrowserTest, NavigateSendsTheControlToEachPageGiven) {
     const krv::test::ScratchFolder folder;
     const std::wstring first = (folder.Path() / L"webbrowser-test.htm").wstring();
-    const std::wstring second = (folder.Path() / L"webbrowser-\u9875\u9762.htm").wstring();  // 页面
+    const std::wstring second = (folder.Path() / L"webbrowser-页面.htm").wstring();
     for (const std::wstring& page : {first, second}) {
         std::ofstream(page.c_str()) << "<html><body>page</body></html>";
     }
