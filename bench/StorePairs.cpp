@@ -157,7 +157,7 @@ StorePairs::StorePairs(int historyMessages)
     : tempFolder_(MakeFolder(scratch_.Path() / "temp")),
       messageFolder_(MakeFolder(scratch_.Path() / "messages")),
       historyFolder_(MakeFolder(scratch_.Path() / "history")) {
-    test::ScratchTempDir::SetTempVariables(tempFolder_.string());
+    scratch_.PointTempAt(tempFolder_);
     if (GetTempDir() != StoreFolder(tempFolder_)) {
         CheckFailed("the temporary directory is " + GetTempDir());
     }

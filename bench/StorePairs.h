@@ -16,7 +16,7 @@
 #include "bench/PlainCalls.h"
 #include "message_store/MessageRecords.h"
 #include "message_store/MessageWriter.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace krv::bench {
 
@@ -65,7 +65,7 @@ class StorePairs {
     void AddListingPair(int messages);
 
     // Holds everything generated; the temporary directory points into it while it lives.
-    test::ScratchTempDir scratch_;
+    test::ScratchFolder scratch_;
     std::filesystem::path tempFolder_;
     std::filesystem::path messageFolder_;
     std::filesystem::path historyFolder_;

@@ -20,8 +20,9 @@
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "platform/Platform.h"
-#include "tests/message_store/ScratchTempDir.h"
-#include "tests/ui/UiTestSupport.h"
+#include "tests/support/Input.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/Application.h"
 
 #include <commctrl.h>
@@ -241,7 +242,8 @@ class Window {
     // counting the wait of the loop that watches for it.
     double AwaitClick(std::function<void()>& handler, HWND window, POINT point,
                       const std::function<void()>& finish) {
-        // A second click at the same place within the double-click time would be a double click.
+        // A second click at the same place within the double-click time would be a double click:
+        // the click waits that time out unless it has passed, which is not to be timed.
         ::Sleep(::GetDoubleClickTime() + 50);
         application_.ProcessMessages();
         const std::function<void()> original = handler;
@@ -371,7 +373,8 @@ int main(int argc, char** argv) {
     try {
         const int runs = std::atoi(argv[1]);
         // The preview's page sets land here and go at the end.
-        const krv::test::ScratchTempDir scratch;
+        krv::test::ScratchFolder scratch;
+        scratch.PointTempAt(scratch.Path());
         Window window;
         std::vector<ListingFigures> figures;
         for (int arg = 2; arg < argc; ++arg) {

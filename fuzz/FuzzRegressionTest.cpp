@@ -15,7 +15,7 @@
 #include "message_store/MessageRecords.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ std::string ReadInput(const std::string& name) {
 
 // "reads", or "raises" for the store's "Stream read error"; any other error's text as it is.
 std::string Outcome(const std::string& content, bool titleMode) {
-    krv::test::ScratchTempDir scratch;
+    krv::test::ScratchFolder scratch;
+    scratch.PointTempAt(scratch.Path());
     std::string file = content;
     krv::MessageKey key;
     krv::BuildMessageKey(key);

@@ -64,10 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\x81"
                                  "AB",
                                  "AB", npos},
+                      // 测试, two bytes each.
                       SearchCase{"AfterDoubleByteCharacters",
                                  "\xB2\xE2\xCA\xD4"
                                  "AB",
                                  "AB", 4},
+                      // 测
                       SearchCase{"DoubleBytePart", "x\xB2\xE2", "\xB2\xE2", 1},
                       SearchCase{"LeadByteAtEnd", "a\x81", "\x81", 1},
                       // The character that ends the text is whole: its trail byte is no match.

@@ -23,11 +23,10 @@ TEST_P(WideTextWidenTest, ConvertsWithCodePage936) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, WideTextWidenTest,
     ::testing::Values(WidenCase{"Empty", "", L""},
-                      // 信息
-                      WidenCase{"Chinese", "\xD0\xC5\xCF\xA2", L"\u4FE1\u606F"},
+                      WidenCase{"Chinese", "\xD0\xC5\xCF\xA2", L"信息"},
                       WidenCase{"LeadByteAtEnd", "ab\x81", L"ab\uFFFD"},
                       // 0x81 0x20 is no character: the space after the broken one stays.
-                      WidenCase{"LeadByteBeforeSpace", "a\x81 \xD0\xC5", L"a\uFFFD \u4FE1"},
+                      WidenCase{"LeadByteBeforeSpace", "a\x81 \xD0\xC5", L"a\uFFFD 信"},
                       WidenCase{"NoLeadByte",
                                 "a\xFF"
                                 "b",
@@ -36,18 +35,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WideText, NarrowWritesQuestionMarkForWhatGbkCannotHold) {
-    // THAI CHARACTER KO KAI has no GBK code; best fit would turn "\u00f8" into "o".
-    EXPECT_EQ(base::win32::Narrow(L"a\u0E01\u00F8\u4FE1"), "a??\xD0\xC5");
+    // ก (THAI CHARACTER KO KAI) has no GBK code; best fit would turn "ø" into "o".
+    EXPECT_EQ(base::win32::Narrow(L"aกø信"), "a??\xD0\xC5");
 }
 
 TEST(WideText, NarrowExactlyRefusesWhatGbkCannotHold) {
-    EXPECT_EQ(base::win32::NarrowExactly(L"\u4FE1\u606F"), "\xD0\xC5\xCF\xA2");
-    EXPECT_FALSE(base::win32::NarrowExactly(L"a\u0E01").has_value());
+    EXPECT_EQ(base::win32::NarrowExactly(L"信息"), "\xD0\xC5\xCF\xA2");
+    EXPECT_FALSE(base::win32::NarrowExactly(L"aก").has_value());
 }
 
 TEST(WideText, Utf8GoesThroughUnchanged) {
-    const std::string utf8 = "a\xE4\xBF\xA1\xF0\x9F\x98\x80";
-    EXPECT_EQ(base::win32::WidenUtf8(utf8), L"a\u4FE1\U0001F600");
+    // 😀 lies beyond the first plane: two UTF-16 units.
+    const std::string utf8 = "a信😀";
+    EXPECT_EQ(base::win32::WidenUtf8(utf8), L"a信😀");
     EXPECT_EQ(base::win32::NarrowUtf8(base::win32::WidenUtf8(utf8)), utf8);
 }
 

@@ -6,6 +6,7 @@
 #include "base/win32/UniqueHandle.h"
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/RemoteControls.h"
+#include "tests/support/Input.h"
 
 #include <windows.h>
 
@@ -22,12 +23,13 @@
 namespace {
 
 using namespace krv::test::e2e;
+using krv::test::Centre;
+using krv::test::ClickAt;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeout = std::chrono::seconds(20);
 constexpr int kCategoryCount = 7;
-// 连接地址：
-constexpr std::wstring_view kLinkPrefix = L"\u8fde\u63a5\u5730\u5740\uff1a";
+constexpr std::wstring_view kLinkPrefix = L"连接地址：";
 
 void WaitFor(const std::function<bool()>& done, const char* what) {
     const auto deadline = Clock::now() + kTimeout;

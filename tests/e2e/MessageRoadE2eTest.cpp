@@ -4,11 +4,14 @@
 // message files and their rows.
 #include "base/win32/WideText.h"
 #include "message_store/MessageWriter.h"
-#include "tests/ProgramTexts.h"
-#include "tests/WindowFigures.h"
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/Input.h"
+#include "tests/support/ProgramTexts.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/WindowFigures.h"
 #include "ui/Font.h"
 #include "ui/Handle.h"
 
@@ -25,7 +28,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace krv::test::e2e {
@@ -41,13 +43,11 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTimeout = 10s;
 constexpr auto kQuietTime = 500ms;
 
-// 查看(&V), 删除信息(&D), 删除所有信息(&A)
-const std::wstring kViewButton = L"\u67e5\u770b(&V)";
-const std::wstring kDeleteButton = L"\u5220\u9664\u4fe1\u606f(&D)";
-const std::wstring kDeleteAllButton = L"\u5220\u9664\u6240\u6709\u4fe1\u606f(&A)";
-// Korvan官方信息, BBS精华贴
-const std::wstring kOfficialGroup = L"Korvan\u5b98\u65b9\u4fe1\u606f";
-const std::wstring kForumGroup = L"BBS\u7cbe\u534e\u8d34";
+const std::wstring kViewButton = L"查看(&V)";
+const std::wstring kDeleteButton = L"删除信息(&D)";
+const std::wstring kDeleteAllButton = L"删除所有信息(&A)";
+const std::wstring kOfficialGroup = L"Korvan官方信息";
+const std::wstring kForumGroup = L"BBS精华贴";
 
 // A text as the message file holds it (GBK) and as the window shows it.
 struct Text {
@@ -55,18 +55,14 @@ struct Text {
     std::wstring shown;
 };
 
-// 病毒, 蠕虫, 木马, 补丁, 业界新闻
-const Text kVirus{"\xb2\xa1\xb6\xbe", L"\u75c5\u6bd2"};
-const Text kWorm{"\xc8\xe4\xb3\xe6", L"\u8815\u866b"};
-const Text kTrojan{"\xc4\xbe\xc2\xed", L"\u6728\u9a6c"};
-const Text kPatch{"\xb2\xb9\xb6\xa1", L"\u8865\u4e01"};
-const Text kIndustryNews{"\xd2\xb5\xbd\xe7\xd0\xc2\xce\xc5", L"\u4e1a\u754c\u65b0\u95fb"};
-// 这是一条标题很长的病毒预警信息用来撑宽标题列 (44 bytes)
-const Text kLongTitle{
-    "\xd5\xe2\xca\xc7\xd2\xbb\xcc\xf5\xb1\xea\xcc\xe2\xba\xdc\xb3\xa4\xb5\xc4\xb2\xa1\xb6\xbe"
-    "\xd4\xa4\xbe\xaf\xd0\xc5\xcf\xa2\xd3\xc3\xc0\xb4\xb3\xc5\xbf\xed\xb1\xea\xcc\xe2\xc1\xd0",
-    L"\u8fd9\u662f\u4e00\u6761\u6807\u9898\u5f88\u957f\u7684\u75c5\u6bd2\u9884\u8b66\u4fe1\u606f"
-    L"\u7528\u6765\u6491\u5bbd\u6807\u9898\u5217"};
+const Text kVirus{Gbk("病毒"), L"病毒"};
+const Text kWorm{Gbk("蠕虫"), L"蠕虫"};
+const Text kTrojan{Gbk("木马"), L"木马"};
+const Text kPatch{Gbk("补丁"), L"补丁"};
+const Text kIndustryNews{Gbk("业界新闻"), L"业界新闻"};
+// 22 characters, 44 bytes in GBK.
+const Text kLongTitle{Gbk("这是一条标题很长的病毒预警信息用来撑宽标题列"),
+                      L"这是一条标题很长的病毒预警信息用来撑宽标题列"};
 
 // One message file: "<category>=xyz<stamp>.msg", its page holding the title on a line of its own.
 struct Message {
@@ -83,9 +79,8 @@ struct Message {
     }
     std::wstring Caption() const {
         const std::wstring d(stamp.begin(), stamp.end());
-        // 年, 月, 日
-        return d.substr(0, 4) + L"\u5e74" + d.substr(4, 2) + L"\u6708" + d.substr(6, 2) +
-               L"\u65e5 " + d.substr(8, 2) + L":" + d.substr(10, 2) + L":" + d.substr(12, 2);
+        return d.substr(0, 4) + L"年" + d.substr(4, 2) + L"月" + d.substr(6, 2) + L"日 " +
+               d.substr(8, 2) + L":" + d.substr(10, 2) + L":" + d.substr(12, 2);
     }
 };
 
@@ -109,31 +104,6 @@ bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = kTim
     }
     return true;
 }
-
-// An environment variable of this process set for a scope; the child processes started
-// meanwhile inherit it.
-class ScopedEnvironmentVariable {
-  public:
-    ScopedEnvironmentVariable(std::wstring name, const std::wstring& value)
-        : name_(std::move(name)) {
-        const DWORD size = GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
-        if (size > 0) {
-            std::wstring old(size, L'\0');
-            old.resize(GetEnvironmentVariableW(name_.c_str(), old.data(), size));
-            old_ = std::move(old);
-        }
-        SetEnvironmentVariableW(name_.c_str(), value.c_str());
-    }
-    ~ScopedEnvironmentVariable() {
-        SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr);
-    }
-    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
-    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
-
-  private:
-    std::wstring name_;
-    std::optional<std::wstring> old_;
-};
 
 // What a message box of the program showed.
 struct Box {
@@ -191,24 +161,16 @@ class MessageRoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
         CloseAllInstances();
-        temp_ = folder_.Path() / L"temp";
-        fs::create_directories(temp_);
-        tmpVariable_.emplace(L"TMP", temp_.wstring());
-        tempVariable_.emplace(L"TEMP", temp_.wstring());
+        fs::create_directory(temp_);
+        // The program started later inherits them.
+        folder_.PointTempAt(temp_);
     }
 
-    void TearDown() override {
-        CloseAllInstances();
-        tempVariable_.reset();
-        tmpVariable_.reset();
-        // Read-only files would keep the scratch folder from being removed.
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(folder_.History(), ignored)) {
-            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        }
-    }
+    void TearDown() override { CloseAllInstances(); }
 
-    fs::path FileOf(const Message& message) const { return folder_.History() / message.Name(); }
+    fs::path FileOf(const Message& message) const {
+        return folder_.Path() / L"history" / message.Name();
+    }
 
     void Put(const Message& message) const {
         WriteBytes(FileOf(message),
@@ -226,7 +188,7 @@ class MessageRoadTest : public ::testing::Test {
     }
 
     void Start() {
-        program_.emplace(folder_.Executable());
+        program_.emplace(executable_);
         layout_ = FindLayout(WaitForMainWindow(program_->ProcessId()));
         ASSERT_NE(layout_.tree, nullptr);
         ASSERT_NE(layout_.list, nullptr);
@@ -284,7 +246,7 @@ class MessageRoadTest : public ::testing::Test {
     }
     void CtrlClickRow(int row) {
         const bool was = IsListRowSelected(layout_.list, row);
-        CtrlClickAt(Centre(ListRowScreenRect(layout_.list, row)));
+        ClickAt(Centre(ListRowScreenRect(layout_.list, row)), {VK_CONTROL});
         EXPECT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, row) != was; }))
             << "Ctrl+click did not toggle row " << row;
     }
@@ -373,9 +335,8 @@ class MessageRoadTest : public ::testing::Test {
     }
 
     ScratchFolder folder_;
-    fs::path temp_;
-    std::optional<ScopedEnvironmentVariable> tmpVariable_;
-    std::optional<ScopedEnvironmentVariable> tempVariable_;
+    const fs::path executable_ = InstallProgram(folder_.Path());
+    const fs::path temp_ = folder_.Path() / L"temp";
     std::optional<Program> program_;
     Layout layout_{};
 };
@@ -413,8 +374,7 @@ TEST_P(LeafListingTest, ListsItsCategoryNewestFirst) {
                                        Message{n, "20050601120000", kWorm}.Caption()});
 
     ASSERT_EQ(rows.size(), 3u);
-    // 2005年07月01日 12:00:00
-    EXPECT_EQ(rows[0].caption, L"2005\u5e7407\u670801\u65e5 12:00:00");
+    EXPECT_EQ(rows[0].caption, L"2005年07月01日 12:00:00");
     EXPECT_EQ(Titles(rows), (std::vector<std::wstring>{kVirus.shown, kTrojan.shown, kWorm.shown}));
     EXPECT_EQ(Selection(rows), std::vector<bool>(3, false));
     EXPECT_EQ(TempNames(), before) << "the listing wrote into the temporary directory";
@@ -422,14 +382,10 @@ TEST_P(LeafListingTest, ListsItsCategoryNewestFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Leaves, LeafListingTest,
-                         ::testing::Values(LeafCase{L"Korvan\u5408\u8ba2\u672c",
-                                                    1},  // Korvan合订本
-                                           LeafCase{L"\u65b0\u4e66\u4e0a\u5e02", 2},  // 新书上市
-                                           LeafCase{L"\u4e1a\u754c\u65b0\u95fb", 3},  // 业界新闻
-                                           LeafCase{L"\u75c5\u6bd2\u9884\u8b66", 4},  // 病毒预警
-                                           LeafCase{L"\u7535\u5b50\u56fe\u4e66", 5},  // 电子图书
-                                           LeafCase{L"\u6280\u672f\u7c7b", 6},        // 技术类
-                                           LeafCase{L"\u5a31\u4e50\u7c7b", 7}));      // 娱乐类
+                         ::testing::Values(LeafCase{L"Korvan合订本", 1}, LeafCase{L"新书上市", 2},
+                                           LeafCase{L"业界新闻", 3}, LeafCase{L"病毒预警", 4},
+                                           LeafCase{L"电子图书", 5}, LeafCase{L"技术类", 6},
+                                           LeafCase{L"娱乐类", 7}));
 
 class GroupNodeTest : public MessageRoadTest, public ::testing::WithParamInterface<std::wstring> {};
 
@@ -484,12 +440,12 @@ int ScreenDpi() {
 FontMeasure MeasureWindowFont() {
     const ui::WindowDC screen(nullptr);
     const ui::UniqueFont font =
-        ui::CreateFontFrom({L"\u5b8b\u4f53", GB2312_CHARSET, MulDiv(12, ScreenDpi(), 96)});
+        ui::CreateFontFrom({L"宋体", GB2312_CHARSET, MulDiv(12, ScreenDpi(), 96)});
     const ui::SelectedObject selected(screen.Get(), font.Get());
     SIZE a{};
     SIZE c{};
     GetTextExtentPoint32W(screen.Get(), L"A", 1, &a);
-    GetTextExtentPoint32W(screen.Get(), L"\u675c", 1, &c);
+    GetTextExtentPoint32W(screen.Get(), L"杜", 1, &c);
     return {a.cx, c.cx};
 }
 
@@ -1156,7 +1112,7 @@ TEST_P(AltKeyTest, PressesItsToolButton) {
         ASSERT_TRUE(WaitUntil([&] { return StatusText().starts_with(kLinkLabel); }));
     }
 
-    PressKeyWith(VK_MENU, GetParam().letter);
+    PressKey(GetParam().letter, {VK_MENU});
     HWND window = nullptr;
     const auto box = WaitForBox(&window);
     ASSERT_TRUE(box.has_value()) << "Alt+" << static_cast<char>(GetParam().letter)
@@ -1196,7 +1152,7 @@ TEST_F(KeyboardTest, TabGoesRoundTheTreeTheListAndTheToolBar) {
     ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar"));
     PressKey(VK_TAB);
     ASSERT_TRUE(FocusReaches(layout_.tree, "tree, round again"));
-    PressKeyWith(VK_SHIFT, VK_TAB);
+    PressKey(VK_TAB, {VK_SHIFT});
     ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar, backwards"));
 
     // View is hot at first; Right passes the separator to Delete, which asks for a selection.

@@ -45,22 +45,11 @@ WindowSearch SearchMainWindows(DWORD processId) {
 
 }  // namespace
 
-ScratchFolder::ScratchFolder() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    if (GetTempPathW(MAX_PATH + 1, temp) == 0) {
-        ThrowLastError("GetTempPathW");
-    }
-    static unsigned serial = 0;
-    path_ = std::filesystem::path(temp) / (L"krv-e2e-" + std::to_wstring(GetCurrentProcessId()) +
-                                           L"-" + std::to_wstring(++serial));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(History());
-    std::filesystem::copy_file(BuiltExecutable(), Executable());
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+std::filesystem::path InstallProgram(const std::filesystem::path& folder) {
+    std::filesystem::create_directory(folder / L"history");
+    const std::filesystem::path executable = folder / L"ViewHistory.exe";
+    std::filesystem::copy_file(BuiltExecutable(), executable);
+    return executable;
 }
 
 Program::Program(const std::filesystem::path& executable, WORD showState) {

@@ -12,22 +12,9 @@
 
 namespace krv::test::e2e {
 
-// A folder under the temporary directory holding a copy of the program and its own "history"
-// folder; removed with everything in it when the object goes.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path Executable() const { return path_ / L"ViewHistory.exe"; }
-    std::filesystem::path History() const { return path_ / L"history"; }
-
-  private:
-    std::filesystem::path path_;
-};
+// Copies the program as built into folder, beside an empty "history" folder of its own, as a
+// user installs it; returns the copy's path.
+std::filesystem::path InstallProgram(const std::filesystem::path& folder);
 
 // One started process of the program.
 class Program {

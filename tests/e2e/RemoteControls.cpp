@@ -1,14 +1,13 @@
 #include "tests/e2e/RemoteControls.h"
 
 #include "base/win32/UniqueHandle.h"
+#include "tests/support/Input.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <stdexcept>
 #include <thread>
 
@@ -115,59 +114,6 @@ namespace {
 RECT ClientToScreenRect(HWND window, RECT rect) {
     MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-// Normalised absolute coordinates (0 to 65535 across the primary screen) that come back as the
-// given pixel however the system rounds.
-LONG Normalised(LONG pixel, int screenSize) {
-    return std::min<LONG>(65535, (pixel * 65536 + screenSize - 1) / screenSize);
-}
-
-// A button event that carries its own position: a click must land where it is aimed even when
-// a late motion event of the display has moved the cursor meanwhile.
-INPUT MouseInput(DWORD buttonFlags, POINT screen) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = Normalised(screen.x, GetSystemMetrics(SM_CXSCREEN));
-    input.mi.dy = Normalised(screen.y, GetSystemMetrics(SM_CYSCREEN));
-    input.mi.dwFlags = buttonFlags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return input;
-}
-
-INPUT KeyInput(WORD virtualKey, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
-}
-
-void Send(std::initializer_list<INPUT> inputs) {
-    std::vector<INPUT> sequence(inputs);
-    const UINT sent = SendInput(static_cast<UINT>(sequence.size()), sequence.data(), sizeof(INPUT));
-    if (sent != sequence.size()) {
-        throw std::runtime_error("SendInput failed");
-    }
-}
-
-// Two clicks at one spot within the double-click time would arrive as a double click: the
-// second waits until that time has passed.
-void MoveForSingleClick(POINT screen) {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point lastTime;
-    static POINT lastPoint{-1000, -1000};
-    const auto interval = std::chrono::milliseconds(GetDoubleClickTime() + 50);
-    const bool nearby = std::abs(screen.x - lastPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
-                        std::abs(screen.y - lastPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
-    if (nearby && Clock::now() - lastTime < interval) {
-        std::this_thread::sleep_until(lastTime + interval);
-    }
-    if (!SetCursorPos(screen.x, screen.y)) {
-        throw std::runtime_error("SetCursorPos failed");
-    }
-    lastTime = Clock::now();
-    lastPoint = screen;
 }
 
 struct DescendantSearch {
@@ -294,30 +240,6 @@ RECT ToolButtonScreenRect(HWND toolBar, int index) {
     return ClientToScreenRect(
         toolBar, SendForRect(toolBar, TB_GETITEMRECT, static_cast<WPARAM>(index), RECT{},
                              "TB_GETITEMRECT failed"));
-}
-
-POINT Centre(const RECT& rect) {
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
-void ClickAt(POINT screen) {
-    MoveForSingleClick(screen);
-    Send({MouseInput(MOUSEEVENTF_LEFTDOWN, screen), MouseInput(MOUSEEVENTF_LEFTUP, screen)});
-}
-
-void CtrlClickAt(POINT screen) {
-    MoveForSingleClick(screen);
-    Send({KeyInput(VK_CONTROL, false), MouseInput(MOUSEEVENTF_LEFTDOWN, screen),
-          MouseInput(MOUSEEVENTF_LEFTUP, screen), KeyInput(VK_CONTROL, true)});
-}
-
-void PressKey(WORD virtualKey) {
-    Send({KeyInput(virtualKey, false), KeyInput(virtualKey, true)});
-}
-
-void PressKeyWith(WORD modifier, WORD virtualKey) {
-    Send({KeyInput(modifier, false), KeyInput(virtualKey, false), KeyInput(virtualKey, true),
-          KeyInput(modifier, true)});
 }
 
 RECT BoundsInParent(HWND child) {

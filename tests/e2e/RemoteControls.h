@@ -1,6 +1,6 @@
 // Reads and works the common controls of another process: their item structures have to live
 // in that process's memory, so each read goes through a buffer allocated there. Clicks and keys
-// are real input (SendInput), so that the controls hit-test and notify as for a user.
+// are real input (tests/support/Input.h), so that the controls hit-test and notify as for a user.
 #pragma once
 
 #include <windows.h>
@@ -58,22 +58,9 @@ int FindToolButton(HWND toolBar, std::wstring_view caption);
 // The screen rectangle of a tool bar button (TB_GETITEMRECT).
 RECT ToolButtonScreenRect(HWND toolBar, int index);
 
-POINT Centre(const RECT& rect);
-
 // Tells a window, as the system does when it reaches a monitor of another DPI, the new DPI and
 // the rectangle it suggests (WM_DPICHANGED); returns once the window has handled it.
 void SendDpiChanged(HWND window, int dpi, const RECT& suggested);
-
-// A left click at a screen point: the cursor moves there and the button goes down and up.
-void ClickAt(POINT screen);
-
-// The same click with Ctrl held, which adds to a list's selection or takes a row out of it.
-void CtrlClickAt(POINT screen);
-
-// Presses and releases a key in whatever window has the keyboard focus.
-void PressKey(WORD virtualKey);
-// The same with a modifier (VK_MENU, VK_SHIFT) held: Alt+V, Shift+Tab.
-void PressKeyWith(WORD modifier, WORD virtualKey);
 
 // The rectangle of a child window in its parent's client coordinates.
 RECT BoundsInParent(HWND child);

@@ -3,10 +3,13 @@
 #include "tests/e2e/MainWindowLayout.h"
 #include "tests/e2e/ProgramUnderTest.h"
 #include "tests/e2e/RemoteControls.h"
+#include "tests/support/ProgramTexts.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/Handle.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -14,8 +17,6 @@ namespace krv::test::e2e {
 namespace {
 
 constexpr DWORD kExitTimeoutMs = 10000;
-// 《KorvanWisplet》信息管理器
-const std::wstring kCaption = L"\u300aKorvanWisplet\u300b\u4fe1\u606f\u7ba1\u7406\u5668";
 
 ::testing::AssertionResult HasBounds(HWND window, int left, int top, int width, int height) {
     if (window == nullptr) {
@@ -54,26 +55,27 @@ class ViewHistoryTest : public ::testing::Test {
     void SetUp() override { CloseAllInstances(); }
     void TearDown() override { CloseAllInstances(); }
 
-    ScratchFolder folder_;
+    const ScratchFolder folder_;
+    const std::filesystem::path executable_ = InstallProgram(folder_.Path());
 };
 
 TEST_F(ViewHistoryTest, OpensItsWindowUnderTheClassNameWithTheCaption) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const HWND main = WaitForMainWindow(program.ProcessId());
     EXPECT_EQ(ClassName(main), L"KRV_HISTORY");
-    EXPECT_EQ(WindowText(main), kCaption);
+    EXPECT_EQ(WindowText(main), kTitle);
     EXPECT_TRUE(IsWindowVisible(main));
 }
 
 TEST_F(ViewHistoryTest, SecondStartEndsAtOnceAndLeavesTheFirstWindowAlone) {
-    Program first(folder_.Executable());
+    Program first(executable_);
     const HWND main = WaitForMainWindow(first.ProcessId());
     ShowWindow(main, SW_MINIMIZE);
     Settle(main);
     RECT before{};
     GetWindowRect(main, &before);
 
-    Program second(folder_.Executable());
+    Program second(executable_);
     EXPECT_EQ(second.WaitForExit(kExitTimeoutMs), 0u);
 
     EXPECT_EQ(CountMainWindows(), 1);
@@ -95,7 +97,7 @@ TEST_F(ViewHistoryTest, HiddenWindowOfTheClassStopsAStart) {
                                           10, 10, nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(impostor, nullptr);
 
-    Program program(folder_.Executable());
+    Program program(executable_);
     EXPECT_EQ(program.WaitForExit(kExitTimeoutMs), 0u);
     EXPECT_EQ(CountMainWindows(), 1);
 
@@ -104,7 +106,7 @@ TEST_F(ViewHistoryTest, HiddenWindowOfTheClassStopsAStart) {
 }
 
 TEST_F(ViewHistoryTest, ClosingTheWindowEndsTheProcessWithExitCodeZero) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const HWND main = WaitForMainWindow(program.ProcessId());
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(kExitTimeoutMs), 0u);
@@ -125,7 +127,7 @@ class ViewHistoryShowStateTest : public ViewHistoryTest,
                                  public ::testing::WithParamInterface<ShowStateCase> {};
 
 TEST_P(ViewHistoryShowStateTest, OpensInTheRequestedShowState) {
-    Program program(folder_.Executable(), GetParam().requested);
+    Program program(executable_, GetParam().requested);
     const HWND main = WaitForMainWindow(program.ProcessId());
     Settle(main);
     EXPECT_EQ(IsZoomed(main) != FALSE, GetParam().zoomed);
@@ -140,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(ShowStates, ViewHistoryShowStateTest,
                                            ShowStateCase{SW_HIDE, false, false}));
 
 TEST_F(ViewHistoryTest, EveryNodeIsExpandedAndTheLeavesAreNumberedOneToSeven) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const HWND main = WaitForMainWindow(program.ProcessId());
     const HWND tree = FindDescendant(main, L"SysTreeView32");
     ASSERT_NE(tree, nullptr);
@@ -152,15 +154,15 @@ TEST_F(ViewHistoryTest, EveryNodeIsExpandedAndTheLeavesAreNumberedOneToSeven) {
         int image;
     };
     const Expected expected[] = {
-        {L"Korvan\u5b98\u65b9\u4fe1\u606f", 0, 0, 0},  // Korvan官方信息
-        {L"Korvan\u5408\u8ba2\u672c", 1, 1, 1},        // Korvan合订本
-        {L"\u65b0\u4e66\u4e0a\u5e02", 1, 2, 1},        // 新书上市
-        {L"\u4e1a\u754c\u65b0\u95fb", 0, 3, 0},        // 业界新闻
-        {L"\u75c5\u6bd2\u9884\u8b66", 0, 4, 0},        // 病毒预警
-        {L"\u7535\u5b50\u56fe\u4e66", 0, 5, 0},        // 电子图书
-        {L"BBS\u7cbe\u534e\u8d34", 0, 0, 0},           // BBS精华贴
-        {L"\u6280\u672f\u7c7b", 1, 6, 0},              // 技术类
-        {L"\u5a31\u4e50\u7c7b", 1, 7, 0},              // 娱乐类
+        {L"Korvan官方信息", 0, 0, 0},  // Korvan's own news
+        {L"Korvan合订本", 1, 1, 1},    // bound volumes
+        {L"新书上市", 1, 2, 1},        // new books
+        {L"业界新闻", 0, 3, 0},        // industry news
+        {L"病毒预警", 0, 4, 0},        // virus alerts
+        {L"电子图书", 0, 5, 0},        // e-books
+        {L"BBS精华贴", 0, 0, 0},       // the forum's best posts
+        {L"技术类", 1, 6, 0},          // technology
+        {L"娱乐类", 1, 7, 0},          // entertainment
     };
     const auto nodes = ReadTree(tree);
     ASSERT_EQ(nodes.size(), std::size(expected));
@@ -178,7 +180,7 @@ TEST_F(ViewHistoryTest, EveryNodeIsExpandedAndTheLeavesAreNumberedOneToSeven) {
 }
 
 TEST_F(ViewHistoryTest, LaysOutTheControlsAtTheDesignSize) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const Layout layout = FindLayout(WaitForMainWindow(program.ProcessId()));
     RECT client{};
     GetClientRect(layout.main, &client);
@@ -209,7 +211,7 @@ class ViewHistoryResizeTest : public ViewHistoryTest,
 // The browser keeps its size and is centred in the preview panel, its left edge truncated toward
 // zero when the panel is narrower than the browser.
 TEST_P(ViewHistoryResizeTest, CentresTheBrowserInThePreviewPanel) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const Layout layout = FindLayout(WaitForMainWindow(program.ProcessId()));
     SetClientWidth(layout.main, 185 + GetParam().panelWidth);
     ASSERT_TRUE(HasBounds(layout.bottom, 0, 280, GetParam().panelWidth, 147));
@@ -222,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(PanelWidths, ViewHistoryResizeTest,
                                            ResizeCase{503, 122}, ResizeCase{800, 271}));
 
 TEST_F(ViewHistoryTest, MaximisingWidensTheRightHandAreaAndRecentresTheBrowser) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const Layout layout = FindLayout(WaitForMainWindow(program.ProcessId()));
     ShowWindow(layout.main, SW_MAXIMIZE);
     Settle(layout.main);
@@ -236,7 +238,7 @@ TEST_F(ViewHistoryTest, MaximisingWidensTheRightHandAreaAndRecentresTheBrowser) 
 }
 
 TEST_F(ViewHistoryTest, OnlyTheInnerPartOfTheBrowserShows) {
-    Program program(folder_.Executable());
+    Program program(executable_);
     const Layout layout = FindLayout(WaitForMainWindow(program.ProcessId()));
     ASSERT_NE(layout.browser, nullptr);
     ui::UniqueRegion region(CreateRectRgn(0, 0, 0, 0));

@@ -1,7 +1,7 @@
 // The window moved to a monitor of another DPI: WM_DPICHANGED as the system sends it, with the
 // rectangle that it suggests, and the window laid out at the new DPI as if it had started there.
-#include "tests/WindowFigures.h"
 #include "tests/history_window/ViewHistoryTestSupport.h"
+#include "tests/support/WindowFigures.h"
 
 #include <commctrl.h>
 
@@ -48,7 +48,7 @@ class ViewHistoryDpiTest : public ViewHistoryTest {
 
     void FillList(int count) {
         for (int item = 0; item < count; ++item) {
-            form_->lv_History.AddItem(L"2005\u5e7406\u670801\u65e5 12:00:" + std::to_wstring(item),
+            form_->lv_History.AddItem(L"2005年06月01日 12:00:" + std::to_wstring(item),
                                       HistoryItem{"x.msg", "x"});
         }
     }
@@ -147,7 +147,7 @@ TEST_F(ViewHistoryDpiTest, KeepsTheListAndThePreviewAcrossAMove) {
     ASSERT_EQ(top, 40);
     form_->lv_History.SetSelected(top + 1, true);
     form_->lv_History.SetSelected(top + 3, true);
-    form_->pnl_Status.SetText(L"\u8fde\u63a5\u5730\u5740\uff1ahttp://a/");
+    form_->pnl_Status.SetText(L"连接地址：http://a/");
     const HWND browser = form_->wb_Info.Handle();
 
     MoveToDpi(144, k144.client);
@@ -163,9 +163,9 @@ TEST_F(ViewHistoryDpiTest, KeepsTheListAndThePreviewAcrossAMove) {
     for (int item = 0; item < 100; ++item) {
         EXPECT_EQ(form_->lv_History.IsSelected(item), item == top + 1 || item == top + 3) << item;
     }
-    EXPECT_EQ(form_->lv_History.Caption(42), L"2005\u5e7406\u670801\u65e5 12:00:42");
+    EXPECT_EQ(form_->lv_History.Caption(42), L"2005年06月01日 12:00:42");
     EXPECT_EQ(form_->wb_Info.Handle(), browser);
-    EXPECT_EQ(form_->pnl_Status.Text(), L"\u8fde\u63a5\u5730\u5740\uff1ahttp://a/");
+    EXPECT_EQ(form_->pnl_Status.Text(), L"连接地址：http://a/");
 }
 
 }  // namespace

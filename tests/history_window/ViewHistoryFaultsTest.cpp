@@ -7,8 +7,7 @@
 #include "base/win32/UniqueHandle.h"
 #include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
-#include "tests/ProgramTexts.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ProgramTexts.h"
 
 #include <exdispid.h>
 
@@ -45,9 +44,6 @@ class ViewHistoryFaultsTest : public ViewHistoryFolderTest {
                                  krv::PackMessage({link, Page(title), pictures}));
     }
 
-    // A second click at the same place within the double-click time would be a double click.
-    static void PauseBetweenClicks() { ::Sleep(::GetDoubleClickTime() + 50); }
-
     std::vector<std::wstring> Titles() const {
         std::vector<std::wstring> titles;
         for (int item = 0; item < form_->lv_History.ItemCount(); ++item) {
@@ -61,21 +57,13 @@ class ViewHistoryFaultsTest : public ViewHistoryFolderTest {
         return static_cast<int>(std::find(titles.begin(), titles.end(), title) - titles.begin());
     }
 
-  public:
-    // Points the temporary variables at a folder whose name needs UTF-16.
-    static void SetWideTempVariables(const fs::path& folder) {
-        ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", folder.c_str()));
-        ASSERT_TRUE(::SetEnvironmentVariableW(L"TEMP", folder.c_str()));
-    }
-
-  protected:
     UniqueFileHandle holder_;
 };
 
 // Where a preview's fault is made: the scratch folder, the temporary directory, the message file
 // to preview, and a handle of "another program".
 struct FaultScene {
-    fs::path scratch;
+    ScratchFolder& scratch;
     fs::path temp;
     fs::path message;
     std::string messagePath;  // as the store names it
@@ -112,8 +100,7 @@ TEST_P(ViewHistoryPreviewFaultTest, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
     ASSERT_EQ(status, kLinkLabel + L"http://june/");
     const auto pageSet = TempContent();
     const std::string messagePath = HistoryPath("5=xyz20050701120000.msg");
-    FaultScene scene{scratch_.Path(), TempDir(), fs::path(Widen(messagePath)), messagePath,
-                     holder_};
+    FaultScene scene{scratch_, TempDir(), fs::path(Widen(messagePath)), messagePath, holder_};
 
     const std::string error = GetParam().make(scene);
     ASSERT_TRUE(ClickRow(0));
@@ -133,8 +120,7 @@ TEST_P(ViewHistoryPreviewFaultTest, ShowsTheErrorAndKeepsWhatThePreviewShowed) {
     EXPECT_EQ(Titles(), (std::vector<std::wstring>{L"july", L"june"}));
 
     holder_.Reset();
-    krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
-    PauseBetweenClicks();
+    scratch_.PointTempAt(TempDir());
     ASSERT_TRUE(ClickRow(0));
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://july/");
@@ -164,17 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
                          true, false},
         PreviewFaultCase{"TemporaryDirectoryBelowARegularFile",
                          [](FaultScene& scene) {
-                             const fs::path file = scene.scratch / "not a folder";
+                             const fs::path file = scene.scratch.Path() / "not a folder";
                              std::ofstream(file) << "another program's";
-                             krv::test::ScratchTempDir::SetTempVariables((file / "temp").string());
+                             scene.scratch.PointTempAt(file / "temp");
                              return "Cannot create file \"" + (file / "temp").string() +
                                     "\\msgpic1.jpg\". ";
                          },
                          true, true},
         PreviewFaultCase{"TemporaryDirectoryOutsideGbkWithoutShortForm",
                          [](FaultScene& scene) {
-                             const fs::path missing = scene.scratch / L"gone\u00f8";
-                             ViewHistoryFaultsTest::SetWideTempVariables(missing);
+                             const fs::path missing = scene.scratch.Path() / L"goneø";
+                             scene.scratch.PointTempAt(missing);
                              return "The temporary directory \"" +
                                     Narrow(missing.wstring() + L"\\") +
                                     "\" cannot be named in code page 936 and has no short form. ";
@@ -230,7 +216,6 @@ TEST_P(ViewHistoryHistoryFolderTest, CategoryListsNothingWithoutABox) {
         std::ofstream(HistorySystemPath()) << "not a folder";
     }
 
-    PauseBetweenClicks();
     ASSERT_TRUE(ClickCategory(4));
 
     EXPECT_EQ(form_->lv_History.ItemCount(), 0);
@@ -252,10 +237,10 @@ INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryHistoryFolderTest,
                                                                         : "RegularFile";
                          });
 
-// A message file named with a character that code page 936 lacks ("\u00f8"), beside the file
+// A message file named with a character that code page 936 lacks ("ø"), beside the file
 // that best fit would take it for: the window lists, previews and deletes the right one.
 TEST_F(ViewHistoryFaultsTest, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
-    const fs::path odd = HistorySystemPath() / L"1=xyz20050601120000\u00f8.msg";
+    const fs::path odd = HistorySystemPath() / L"1=xyz20050601120000ø.msg";
     const fs::path lookAlike = HistorySystemPath() / L"1=xyz20050601120000o.msg";
     std::ofstream(odd, std::ios::binary) << krv::PackMessage({"http://odd/", Page("odd"), {}});
     std::ofstream(lookAlike, std::ios::binary)
@@ -289,9 +274,9 @@ TEST_F(ViewHistoryFaultsTest, NameOutsideGbkIsPreviewedAndDeletedAsItself) {
 // A temporary directory that code page 936 cannot name (a Korean user name) is reached by its
 // short form: the preview writes its page set there, and document complete removes it again.
 TEST_F(ViewHistoryFaultsTest, TemporaryDirectoryOutsideGbkTakesThePageSetAndItsCleanUp) {
-    const fs::path temp = scratch_.Path() / L"\ud55c\uae00";
+    const fs::path temp = scratch_.Path() / L"한글";
     fs::create_directory(temp);
-    SetWideTempVariables(temp);
+    scratch_.PointTempAt(temp);
     Write("2=xyz20050601120000.msg", "http://korean/", "k", {"p1", "p2"});
     ASSERT_TRUE(ClickCategory(2));
 

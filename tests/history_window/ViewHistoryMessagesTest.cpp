@@ -8,9 +8,9 @@
 #include "message_store/MessageWriter.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
-#include "tests/ProgramTexts.h"
-#include "tests/message_store/ScratchTempDir.h"
-#include "tests/platform/BoxDismisser.h"
+#include "tests/support/BoxDismisser.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ProgramTexts.h"
 #include "ui/Dpi.h"
 #include "ui/Font.h"
 
@@ -32,17 +32,15 @@ namespace {
 using namespace krv::test;
 namespace fs = std::filesystem;
 
-// 新病毒, 旧病毒 and 病毒预警：十个汉字的标题 (24 bytes)
-constexpr char kNewTitle[] = "\xd0\xc2\xb2\xa1\xb6\xbe";
-constexpr char kOldTitle[] = "\xbe\xc9\xb2\xa1\xb6\xbe";
-constexpr char kLongTitle[] =
-    "\xb2\xa1\xb6\xbe\xd4\xa4\xbe\xaf\xa3\xba\xca\xae\xb8\xf6\xba\xba\xd7\xd6\xb5\xc4\xb1\xea\xcc"
-    "\xe2";
+// Titles as the message files hold them, in GBK; the long one takes 24 bytes.
+const std::string kNewTitle = Gbk("新病毒");
+const std::string kOldTitle = Gbk("旧病毒");
+const std::string kLongTitle = Gbk("病毒预警：十个汉字的标题");
 
 // "<year>年<month>月<day>日 <hour>:<minute>:<second>"
 std::wstring Caption(const wchar_t* year, const wchar_t* month, const wchar_t* day,
                      const wchar_t* time) {
-    return std::wstring(year) + L"\u5E74" + month + L"\u6708" + day + L"\u65E5 " + time;
+    return std::wstring(year) + L"年" + month + L"月" + day + L"日 " + time;
 }
 
 struct Message {
@@ -65,14 +63,6 @@ struct Row {
 // written into "history" beside the program, and the page set lands in a folder of the test's.
 class ViewHistoryMessagesTest : public ViewHistoryFolderTest {
   protected:
-    void TearDown() override {
-        // Read-only files would keep the scratch folder from going.
-        for (const auto& entry : fs::directory_iterator(scratch_.Path() / "app" / "history")) {
-            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        }
-        ViewHistoryTest::TearDown();
-    }
-
     std::string StoreTempPath(const std::string& name) const {
         return TempDir().string() + "\\" + name;
     }
@@ -126,7 +116,7 @@ TEST_F(ViewHistoryMessagesTest, LeafClickListsItsCategoryNewestFirstAndWidensThe
     ASSERT_TRUE(ClickCategory(4));
 
     EXPECT_EQ(Rows(), (std::vector<Row>{
-                          {L"\u5E74\u6708\u65E5 ::", L""},
+                          {L"年月日 ::", L""},
                           {Caption(L"2005", L"07", L"01", L"12:00:00"), Widen(kLongTitle)},
                           {Caption(L"2005", L"06", L"01", L"12:00:00"), Widen(kOldTitle)},
                       }));
@@ -152,9 +142,9 @@ TEST_F(ViewHistoryMessagesTest, LeafClickListsItsCategoryNewestFirstAndWidensThe
     // Column widths: "A" per caption byte and three "杜", "杜" per title byte, in the form's
     // font; they only grow.
     const ui::UniqueFont font =
-        ui::CreateFontFrom({L"\u5B8B\u4F53", GB2312_CHARSET, ui::ScaleForDpi(12, form_->Dpi())});
+        ui::CreateFontFrom({L"宋体", GB2312_CHARSET, ui::ScaleForDpi(12, form_->Dpi())});
     const int a = ui::TextWidth(font.Get(), L"A");
-    const int c = ui::TextWidth(font.Get(), L"\u675C");
+    const int c = ui::TextWidth(font.Get(), L"杜");
     ASSERT_GT(a, 0);
     EXPECT_EQ(form_->lv_History.ColumnWidth(0),
               std::max(ui::ScaleForDpi(100, form_->Dpi()), 23 * a + 3 * c));
@@ -228,7 +218,7 @@ TEST_F(ViewHistoryMessagesTest, SeveralSelectedPreviewTheFirstInListOrder) {
     ASSERT_TRUE(ClickRow(2));
     ASSERT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://june");
 
-    ASSERT_TRUE(ClickRow(1, true));
+    ASSERT_TRUE(ClickRow(1, {VK_CONTROL}));
 
     EXPECT_EQ(Selected(), (std::set<int>{1, 2}));
     EXPECT_EQ(form_->pnl_Status.Text(), kLinkLabel + L"http://july");
@@ -585,9 +575,9 @@ TEST_P(ViewHistoryColumnWidthTest, ColumnsTakeTheWidthsThatEachItemInTurnAsksFor
     int dateWidth = list.ColumnWidth(0);
     int titleWidth = list.ColumnWidth(1);
     const ui::UniqueFont font =
-        ui::CreateFontFrom({L"\u5B8B\u4F53", GB2312_CHARSET, ui::ScaleForDpi(12, form_->Dpi())});
+        ui::CreateFontFrom({L"宋体", GB2312_CHARSET, ui::ScaleForDpi(12, form_->Dpi())});
     const int a = ui::TextWidth(font.Get(), L"A");
-    const int chinese = ui::TextWidth(font.Get(), L"\u675C");
+    const int chinese = ui::TextWidth(font.Get(), L"杜");
     ASSERT_GT(a, 0);
     for (const auto& [name, title] : c.messages) {
         const int caption = static_cast<int>(krv::MessageDateCaption(name).size());
@@ -773,14 +763,14 @@ class ViewHistoryKeyboardTest : public ViewHistoryMessagesTest {
 
     // Presses the keys and returns once they have been handled, with whatever they posted: F6,
     // which no control of the window acts on, comes last.
-    void PressKeys(std::initializer_list<WORD> keys, bool withShift = false) {
+    void PressKeys(std::initializer_list<WORD> keys, const std::vector<WORD>& held = {}) {
         bool done = false;
         ui::ApplicationEvents sentinel;
         sentinel.onMessage = [&](MSG& message, bool&) {
             done = done || (message.message == WM_KEYUP && message.wParam == VK_F6);
         };
         for (const WORD key : keys) {
-            krv::test::PressKey(key, withShift);
+            krv::test::PressKey(key, held);
         }
         krv::test::PressKey(VK_F6);
         // What a key posts comes before the input after it.
@@ -832,7 +822,7 @@ TEST_F(ViewHistoryKeyboardTest, EnterInTheListPreviewsTheFirstSelectedAndArrowKe
     EXPECT_EQ(TempContent().count("msgpic1.jpg"), 0u) << "August's picture was written";
 
     // Two rows selected, the focus on the second: the first selected is previewed.
-    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_DOWN}, true));
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_DOWN}, {VK_SHIFT}));
     ASSERT_EQ(Selected(), (std::set<int>{0, 1}));
     ASSERT_EQ(ListView_GetNextItem(list.Handle(), -1, LVNI_FOCUSED), 1);
     ASSERT_NO_FATAL_FAILURE(PressKeys({VK_RETURN}));
@@ -861,7 +851,7 @@ TEST_F(ViewHistoryKeyboardTest, TabReachesTheToolBarWhereEnterPressesTheHotButto
 
     ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}));
     EXPECT_EQ(::GetFocus(), form_->tv_History.Handle());
-    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}, true));
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}, {VK_SHIFT}));
     EXPECT_EQ(::GetFocus(), form_->ToolBar1.Handle());
 }
 

@@ -5,13 +5,15 @@
 #include "history_window/ViewHistory_Unit.h"
 
 #include "base/win32/WideText.h"
-#include "tests/message_store/ScratchTempDir.h"
-#include "tests/ui/UiTestSupport.h"
+#include "tests/support/Input.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/Application.h"
 
 #include <commctrl.h>
 #include <exdispid.h>
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -43,6 +45,7 @@ struct Box {
 struct Received {
     UINT message;
     WPARAM wParam;
+    LPARAM lParam;
     HCURSOR cursor;  // the cursor shown when the message arrived
 };
 
@@ -77,6 +80,13 @@ class MessageRecorder {
             return r.message >= WM_KEYFIRST && r.message <= WM_KEYLAST && r.wParam == key;
         });
     }
+    // A mouse move to a point of the window's client area.
+    bool SawMoveTo(POINT client) const {
+        return std::any_of(received_.begin(), received_.end(), [&](const Received& r) {
+            return r.message == WM_MOUSEMOVE && GET_X_LPARAM(r.lParam) == client.x &&
+                   GET_Y_LPARAM(r.lParam) == client.y;
+        });
+    }
     void Clear() { received_.clear(); }
     const std::vector<Received>& All() const { return received_; }
 
@@ -86,7 +96,7 @@ class MessageRecorder {
     static LRESULT CALLBACK Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR, DWORD_PTR data) noexcept {
         auto* self = reinterpret_cast<MessageRecorder*>(data);
-        self->received_.push_back({message, wParam, ::GetCursor()});
+        self->received_.push_back({message, wParam, lParam, ::GetCursor()});
         if (message == WM_NCDESTROY) {
             ::RemoveWindowSubclass(window, &Record, kSubclassId);
             self->window_ = nullptr;
@@ -179,7 +189,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
         ShowForm();
         std::filesystem::create_directories(scratch_.Path() / "app" / "history");
         std::filesystem::create_directories(TempDir());
-        krv::test::ScratchTempDir::SetTempVariables(TempDir().string());
+        scratch_.PointTempAt(TempDir());
         AppDir = (scratch_.Path() / "app").string() + "\\";
         // The link is the program's global: every test starts as the program does, without one.
         CurrentLink.clear();
@@ -233,10 +243,10 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
 
     ::testing::AssertionResult ClickCategory(int category) { return ClickNode(Leaf(category)); }
 
-    ::testing::AssertionResult ClickRow(int row, bool withControl = false) {
+    ::testing::AssertionResult ClickRow(int row, const std::vector<WORD>& held = {}) {
         ui::ListView& list = form_->lv_History;
         return AwaitClick(list.onClick, [&] {
-            krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(row)), withControl);
+            krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(row)), held);
         });
     }
 
@@ -259,7 +269,7 @@ class ViewHistoryFolderTest : public ViewHistoryTest {
         ::VariantClear(&url);
     }
 
-    krv::test::ScratchTempDir scratch_;
+    krv::test::ScratchFolder scratch_;
 };
 
 }  // namespace krv::test

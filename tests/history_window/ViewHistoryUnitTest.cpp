@@ -2,6 +2,9 @@
 
 #include "platform/Platform.h"
 #include "tests/history_window/ViewHistoryTestSupport.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ProgramTexts.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/Application.h"
 
 #include <commctrl.h>
@@ -10,11 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,47 +26,6 @@
 namespace {
 
 using namespace krv::test;
-
-// An empty file in the temporary directory, deleted when the object goes.
-class TemporaryFile {
-  public:
-    TemporaryFile() {
-        wchar_t folder[MAX_PATH]{};
-        wchar_t path[MAX_PATH]{};
-        if (::GetTempPathW(MAX_PATH, folder) == 0 ||
-            ::GetTempFileNameW(folder, L"krv", 0, path) == 0) {
-            throw std::runtime_error("cannot create a temporary file");
-        }
-        path_ = path;
-    }
-    ~TemporaryFile() { ::DeleteFileW(path_.c_str()); }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::wstring& Path() const noexcept { return path_; }
-
-  private:
-    std::wstring path_;
-};
-
-// Sends real keyboard input: each key pressed in order, then released in reverse order.
-void PressKeys(std::initializer_list<WORD> keys) {
-    std::vector<INPUT> inputs;
-    for (WORD key : keys) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        inputs.push_back(input);
-    }
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *key;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
 
 // A message posted to every window of the form.
 struct PostedCase {
@@ -153,7 +116,7 @@ ui::Control& FocusOn(Tfrm_ViewHistory& form, Focus focus) {
 
 struct KeyCase {
     std::string name;
-    WORD modifier;  // 0: none
+    std::vector<WORD> held;  // keys held with F5
     Focus focus;
 };
 
@@ -169,30 +132,26 @@ TEST_P(ViewHistoryF5Test, TypedF5NeverReachesTheFocusedControl) {
     ASSERT_EQ(::GetFocus(), focused.Handle());
     MessageRecorder recorder(focused.Handle());
 
-    if (GetParam().modifier != 0) {
-        PressKeys({GetParam().modifier, VK_F5});
-    } else {
-        PressKeys({VK_F5});
-    }
+    PressKey(VK_F5, GetParam().held);
     // F6 follows as the mark that the keys before it have been handled.
-    PressKeys({VK_F6});
+    PressKey(VK_F6);
     ASSERT_TRUE(krv::test::ProcessUntil(application_,
                                         [&] { return recorder.Count(WM_KEYUP, VK_F6) == 1; }));
 
     EXPECT_FALSE(recorder.SawKey(VK_F5));
-    if (GetParam().modifier != 0) {
-        EXPECT_EQ(recorder.Count(WM_KEYDOWN, GetParam().modifier), 1);
-        EXPECT_EQ(recorder.Count(WM_KEYUP, GetParam().modifier), 1);
+    for (const WORD key : GetParam().held) {
+        EXPECT_EQ(recorder.Count(WM_KEYDOWN, key), 1);
+        EXPECT_EQ(recorder.Count(WM_KEYUP, key), 1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryF5Test,
-                         ::testing::Values(KeyCase{"TreeF5", 0, Focus::Tree},
-                                           KeyCase{"TreeShiftF5", VK_SHIFT, Focus::Tree},
-                                           KeyCase{"TreeCtrlF5", VK_CONTROL, Focus::Tree},
-                                           KeyCase{"ListF5", 0, Focus::List},
-                                           KeyCase{"ListShiftF5", VK_SHIFT, Focus::List},
-                                           KeyCase{"ListCtrlF5", VK_CONTROL, Focus::List}),
+                         ::testing::Values(KeyCase{"TreeF5", {}, Focus::Tree},
+                                           KeyCase{"TreeShiftF5", {VK_SHIFT}, Focus::Tree},
+                                           KeyCase{"TreeCtrlF5", {VK_CONTROL}, Focus::Tree},
+                                           KeyCase{"ListF5", {}, Focus::List},
+                                           KeyCase{"ListShiftF5", {VK_SHIFT}, Focus::List},
+                                           KeyCase{"ListCtrlF5", {VK_CONTROL}, Focus::List}),
                          [](const auto& info) { return info.param.name; });
 
 enum class Clicked { Tree, List, ToolBar, PreviewPanel };
@@ -230,28 +189,22 @@ class ViewHistoryRightClickTest : public ViewHistoryTest,
 TEST_P(ViewHistoryRightClickTest, NeitherPressNorReleaseReachesTheControl) {
     ShowForm();
     const auto [window, client] = Spot();
-    POINT screen = client;
-    ::ClientToScreen(window, &screen);
+    const POINT screen = ScreenPoint(window, client);
     ASSERT_EQ(::WindowFromPoint(screen), window);
     MessageRecorder recorder(window);
-    ::SetCursorPos(screen.x, screen.y);
+    MoveCursorTo(screen);
     krv::test::ProcessUntil(
         application_, [&] { return recorder.Saw(WM_MOUSEMOVE); }, std::chrono::milliseconds(500));
     recorder.Clear();
 
-    // A move away after the click marks the point where the click has been handled.
-    INPUT inputs[3]{};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-    }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_MOVE;
-    inputs[2].mi.dx = 3;
-    ::SendInput(3, inputs, sizeof(INPUT));
+    // A move away after the click marks the point where the click has been handled; the click
+    // itself may bring moves to where it is made.
+    const POINT away{client.x + 3, client.y};
+    ClickAt(screen, {}, MouseButton::kRight);
+    MoveCursorTo(ScreenPoint(window, away));
     // A control that took the click may hold on to the mouse, so the move never comes: the
     // checks below still say what reached it.
-    EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] { return recorder.Saw(WM_MOUSEMOVE); }))
+    EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] { return recorder.SawMoveTo(away); }))
         << "the move after the click did not arrive";
 
     EXPECT_FALSE(recorder.Saw(WM_RBUTTONDOWN));
@@ -292,8 +245,8 @@ TEST_P(ViewHistoryAccessKeyTest, AltLetterPressesItsButton) {
     ASSERT_EQ(::GetFocus(), focused.Handle());
     MessageRecorder recorder(focused.Handle());
 
-    krv::test::PressAltWith(GetParam().key);
-    PressKeys({VK_F6});
+    PressKey(GetParam().key, {VK_MENU});
+    PressKey(VK_F6);
     ASSERT_TRUE(krv::test::ProcessUntil(application_,
                                         [&] { return recorder.Count(WM_KEYUP, VK_F6) == 1; }));
 
@@ -330,14 +283,16 @@ TEST_F(ViewHistoryTest, CreationSetsTheProgramDirectoryAndAnEmptyPictureList) {
 
 TEST_F(ViewHistoryTest, DestroyingTheWindowFreesThePictureListButNotItsFiles) {
     ShowForm();
-    const TemporaryFile picture;
+    const ScratchFolder scratch;
+    const std::filesystem::path picture = scratch.Path() / L"msgpic1.jpg";
+    std::ofstream(picture, std::ios::binary) << "jpeg";
     ASSERT_NE(PictureFiles, nullptr);
-    PictureFiles->push_back(Narrow(picture.Path()));
+    PictureFiles->push_back(Narrow(picture.wstring()));
 
     form_->Destroy();
 
     EXPECT_EQ(PictureFiles, nullptr);
-    EXPECT_NE(::GetFileAttributesW(picture.Path().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(std::filesystem::exists(picture));
     EXPECT_TRUE(TakeQuitMessage());
 }
 
@@ -353,16 +308,15 @@ TEST_F(ViewHistoryTest, ShowingExpandsTheGroupsAndNumbersTheLeaves) {
     for (int index : {0, 6}) {
         EXPECT_TRUE(form_->tv_History.IsExpanded(form_->tv_History.NodeAt(index))) << index;
     }
-    // 病毒预警 (virus alerts) is category 4.
-    EXPECT_EQ(form_->tv_History.Text(form_->tv_History.NodeAt(4)), L"\u75C5\u6BD2\u9884\u8B66");
+    // Virus alerts are category 4.
+    EXPECT_EQ(form_->tv_History.Text(form_->tv_History.NodeAt(4)), L"病毒预警");
 }
 
 // The program's form with an error escaping its start-up once its controls exist.
 class FailingViewHistory : public Tfrm_ViewHistory {
   public:
-    // Cannot open file "C:\历史\1=x.msg". Access denied
-    static constexpr char kMessage[] =
-        "Cannot open file \"C:\\\xc0\xfa\xca\xb7\\1=x.msg\". Access denied";
+    inline static const std::string kMessage =
+        Gbk("Cannot open file \"C:\\历史\\1=x.msg\". Access denied");
 
   protected:
     void CreateControls() override {
@@ -388,9 +342,8 @@ TEST(ViewHistoryStartUp, ErrorIsShownInTheErrorBoxAndGivesExitCodeOne) {
 
     EXPECT_EQ(exitCode, 1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Cannot open file \"C:\\\u5386\u53F2\\1=x.msg\". Access denied");
-    // 《KorvanWisplet》信息管理器
-    EXPECT_EQ(boxes[0].caption, L"\u300AKorvanWisplet\u300B\u4FE1\u606F\u7BA1\u7406\u5668");
+    EXPECT_EQ(boxes[0].text, L"Cannot open file \"C:\\历史\\1=x.msg\". Access denied");
+    EXPECT_EQ(boxes[0].caption, kTitle);
     EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
     EXPECT_EQ(::FindWindowW(kWindowClassName, nullptr), nullptr);

@@ -12,7 +12,8 @@
 #include "message_store/MessageWriter.h"
 #include "tests/krvmsg/ArchiveWalk.h"
 #include "tests/krvmsg/ToolProcess.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/krvmsg/archive/ArchiveFolder.h"
 #include "tools/krvmsg/archive/ArchiveManifest.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace krvmsg::archive;
+using krv::test::Gbk;
 
 struct NameCase {
     const char* name;
@@ -46,12 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"WellFormed", "3=xyz20050601123045.msg", "3-xyz20050601123045-"},
                       NameCase{"CapitalLetters", "4=ABC20050601123045.MSG", "4-abc20050601123045-"},
                       NameCase{"PathAndMarkupCharacters", "4=../../x\\y<>&\"'%20.msg", "4-x-y-20-"},
-                      NameCase{"Chinese",
-                               "4=\xd0\xc2\xce\xc5"
-                               "20050601.msg",
-                               "4-20050601-"},
-                      NameCase{"ChineseOnly", "\xd0\xc2\xce\xc5.msg", ""},
-                      // 茅 and 蔼 in GBK end in the letters "a" and "B".
+                      NameCase{"Chinese", Gbk("4=新闻20050601.msg"), "4-20050601-"},
+                      NameCase{"ChineseOnly", Gbk("新闻.msg"), ""},
+                      // 胊 and 癇 in GBK end in the letters "a" and "B".
                       NameCase{"TrailBytesThatAreLetters",
                                "4=\xc3\x61\xb0\x42"
                                "x.msg",
@@ -101,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HtmlText, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
     EXPECT_EQ(EscapeHtml("<a href=\"x\" title='y'>&amp;</a>"),
               "&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt;");
-    // 新闻 in GBK, then a lead byte without its trail byte.
-    EXPECT_EQ(HtmlFromGbk("\xd0\xc2\xce\xc5<\x81"), "新闻&lt;\xef\xbf\xbd");
+    // Then a lead byte without its trail byte.
+    EXPECT_EQ(HtmlFromGbk(Gbk("新闻<") + "\x81"), "新闻&lt;\xef\xbf\xbd");
 }
 
 struct FramedCase {
@@ -128,7 +127,7 @@ const std::string kLongDoctype = "<!DOCTYPE html" + std::string(600, ' ') + ">";
 
 INSTANTIATE_TEST_SUITE_P(
     Archive, FramedPageTest,
-    ::testing::Values(FramedCase{"NoDoctype", "<html><title>\xd0\xc2\xce\xc5</title>", ""},
+    ::testing::Values(FramedCase{"NoDoctype", Gbk("<html><title>新闻</title>"), ""},
                       FramedCase{"Doctype", "<!DOCTYPE html>\r\n<html>", "<!DOCTYPE html>"},
                       FramedCase{"DoctypeAfterBlanks", " \r\n<!doctype HTML PUBLIC \"-//W3C\">x",
                                  " \r\n<!doctype HTML PUBLIC \"-//W3C\">"},
@@ -137,13 +136,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // A byte order mark would decide the charset if it came first.
                       FramedCase{"ByteOrderMark", "\xef\xbb\xbf<!DOCTYPE html><p>x</p>", ""},
                       FramedCase{"DeclaredCharsetStaysBehind",
-                                 "<meta charset=\"utf-8\"><p>\xd0\xc2</p>", ""},
+                                 Gbk("<meta charset=\"utf-8\"><p>新</p>"), ""},
                       FramedCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArchiveManifest, KeepsEveryByteOfNamesTitlesAndErrors) {
     const std::vector<ArchivedMessage> messages = {
-        {"4=a\tb\nc%d\xd0\xc2.msg", {20480, -5, false}, "4-a-b-c-d-0123", "t\r\n%", "e\t"},
+        {Gbk("4=a\tb\nc%d新.msg"), {20480, -5, false}, "4-a-b-c-d-0123", "t\r\n%", "e\t"},
         {"4=folder.msg", {0, 1'700'000'000'123'456'789, true}, "f", "", ""}};
 
     const std::vector<ArchivedMessage> read = ParseManifest(FormatManifest(messages));
@@ -229,7 +228,7 @@ class ArchiveExportTest : public ::testing::Test {
     }
 
     // Everything a test writes, removed at its end.
-    const krv::test::ScratchTempDir scratch_;
+    const krv::test::ScratchFolder scratch_;
     const fs::path root_ = scratch_.Path();
 };
 

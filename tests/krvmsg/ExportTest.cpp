@@ -17,7 +17,8 @@
 #include "message_store/MessageWriter.h"
 #include "tests/krvmsg/ArchiveWalk.h"
 #include "tests/krvmsg/ToolProcess.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ using krv::test::Result;
 using krv::test::RunKrvmsg;
 using krv::test::WalkArchive;
 
-const std::string kNewsGbk = "\xd0\xc2\xce\xc5";  // 新闻
 const std::string kNewsUtf8 = "新闻";
+const std::string kNewsGbk = krv::test::Gbk(kNewsUtf8);
 
 std::string Page(const std::string& title) {
     return "<html>\r\n<title>" + title + "</title>\r\n<body background=\"msgbg.gif\">" + title +
@@ -91,7 +92,7 @@ class KrvmsgExportTest : public ::testing::Test {
     }
 
     // Everything a test writes, removed at its end.
-    const krv::test::ScratchTempDir scratch_;
+    const krv::test::ScratchFolder scratch_;
     const fs::path root_ = scratch_.Path();
 };
 

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/krvmsg/ToolProcess.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,9 +47,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// 新闻 ("news"), in UTF-8 as typed and in GBK as stored.
-const std::string kNewsUtf8 = "\xE6\x96\xB0\xE9\x97\xBB";
-const std::string kNewsGbk = "\xD0\xC2\xCE\xC5";
+// "News", in UTF-8 as typed and in GBK as stored.
+const std::string kNewsUtf8 = "新闻";
+const std::string kNewsGbk = krv::test::Gbk(kNewsUtf8);
 
 class KrvmsgTest : public ::testing::Test {
   protected:
@@ -62,7 +63,7 @@ class KrvmsgTest : public ::testing::Test {
     }
 
     // Everything a test writes, removed at its end.
-    const krv::test::ScratchTempDir scratch_;
+    const krv::test::ScratchFolder scratch_;
     const fs::path dir_ = scratch_.Path();
 };
 

@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/krvmsg/ToolProcess.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,26 +21,18 @@ using krv::test::ReadFile;
 using krv::test::Result;
 using krv::test::RunKrvmsg;
 
-// The texts as stored (GBK) and as printed (UTF-8).
-const std::string kNewsGbk = "\xd0\xc2\xce\xc5";           // 新闻
-const std::string kNewsUtf8 = "\xe6\x96\xb0\xe9\x97\xbb";  // 新闻
-const std::string kBingGbk = "\xb2\xa1";                   // 病
-const std::string kBingUtf8 = "\xe7\x97\x85";              // 病
+// The texts as stored (GBK); they are printed in UTF-8, as written here.
+const std::string kNewsGbk = krv::test::Gbk("新闻");
+const std::string kBingGbk = krv::test::Gbk("病");
 
 std::string CaptionUtf8(const std::string& y, const std::string& mo, const std::string& d,
                         const std::string& h, const std::string& mi, const std::string& s) {
-    return y + "\xe5\xb9\xb4" + mo + "\xe6\x9c\x88" + d + "\xe6\x97\xa5" + " " + h + ":" + mi +
-           ":" + s;
+    return y + "年" + mo + "月" + d + "日 " + h + ":" + mi + ":" + s;
 }
 
 class KrvmsgListTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root_ =
-            fs::temp_directory_path() / ("krvmsg-list-" + std::to_string(std::random_device{}()));
-        fs::create_directories(root_ / "history");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "history"); }
 
     std::string History() const { return (root_ / "history").string(); }
 
@@ -53,7 +46,9 @@ class KrvmsgListTest : public ::testing::Test {
         return RunKrvmsg(args, root_);
     }
 
-    fs::path root_;
+    // Everything a test writes, removed at its end.
+    const krv::test::ScratchFolder scratch_;
+    const fs::path root_ = scratch_.Path();
 };
 
 TEST_F(KrvmsgListTest, PrintsTheCategoryNewestFirstInUtf8) {
@@ -72,13 +67,13 @@ TEST_F(KrvmsgListTest, PrintsTheCategoryNewestFirstInUtf8) {
     // A caption too short to hold a year starts with 年, whose first byte sorts above digits.
     EXPECT_EQ(result.out, CaptionUtf8("", "", "", "", "", "") + "\tShort\t4=x.msg\n" +
                               CaptionUtf8("2008", "01", "01", "00", "00", "00") +
-                              "\tThird\t4=xyz20080101000000" + kBingUtf8 + ".msg\n" +
+                              "\tThird\t4=xyz20080101000000病.msg\n" +
                               CaptionUtf8("2007", "06", "01", "12", "30", "45") +
                               "\tSecond\t4=xyz20070601123045.msg\n" +
                               CaptionUtf8("2006", "01", "01", "00", "00", "00") +
                               "\t\t4=abc20060101000000.msg\n" +
-                              CaptionUtf8("2005", "06", "01", "12", "30", "45") + "\t" + kNewsUtf8 +
-                              "\t4=xyz20050601123045.msg\n");
+                              CaptionUtf8("2005", "06", "01", "12", "30", "45") +
+                              "\t新闻\t4=xyz20050601123045.msg\n");
 }
 
 class KrvmsgListFolderTest : public KrvmsgListTest,

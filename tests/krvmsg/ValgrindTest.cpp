@@ -10,13 +10,13 @@
 #include <fstream>
 #include <iomanip>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "message_store/MessageRecords.h"
 #include "tests/krvmsg/ToolProcess.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -52,13 +52,6 @@ std::size_t LineCount(const std::string& text) {
 
 class KrvmsgUnderMemcheckTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("krvmsg-memcheck-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Writes the seed as a message file, scrambled as the client stores it.
     fs::path WriteMessage(const std::string& seed, const fs::path& path) const {
         std::ifstream in(fs::path(SEED_DIR) / seed, std::ios::binary);
@@ -74,7 +67,9 @@ class KrvmsgUnderMemcheckTest : public ::testing::Test {
         return krv::test::RunKrvmsg(args, dir_, kMemcheck);
     }
 
-    fs::path dir_;
+    // Everything a test writes, removed at its end.
+    const krv::test::ScratchFolder scratch_;
+    const fs::path dir_ = scratch_.Path();
 };
 
 class KrvmsgSeedUnderMemcheckTest : public KrvmsgUnderMemcheckTest,

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ScratchFolder.h"
 
 #ifdef _WIN32
-#include "tests/platform/BoxDismisser.h"
+#include "tests/support/BoxDismisser.h"
 #endif
 
 namespace krv {
@@ -132,7 +133,7 @@ class CommonUtilsShellFailureTest : public CommonUtilsShellOpenTest,
                                     public ::testing::WithParamInterface<ShellFailureCase> {};
 
 TEST_P(CommonUtilsShellFailureTest, ShowsItsMessageIfAny) {
-    test::ScratchTempDir scratch;
+    test::ScratchFolder scratch;
     const std::string path = scratch.StorePath() + GetParam().file;
     if (GetParam().exists) {
         platform::WriteWholeFile(path, std::span<const char>("x", 1));
@@ -158,18 +159,13 @@ TEST_P(CommonUtilsShellFailureTest, ShowsItsMessageIfAny) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, CommonUtilsShellFailureTest,
     ::testing::Values(
-        // 无法打开，未找到该文件！ / 信息
-        ShellFailureCase{"MissingFile", "missing.htm", false,
-                         "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xCE\xB4\xD5\xD2\xB5\xBD\xB8\xC3"
-                         "\xCE\xC4\xBC\xFE\xA3\xA1",
-                         "\xD0\xC5\xCF\xA2"}
+        ShellFailureCase{"MissingFile", "missing.htm", false, test::Gbk("无法打开，未找到该文件！"),
+                         test::Gbk("信息")}
 #ifdef _WIN32
         ,
-        // 无法打开，请安装相关软件！ / 无关联 (natively the opener cases below stand for it)
+        // Natively the opener cases below stand for it.
         ShellFailureCase{"Unassociated", "note.krvunassociated", true,
-                         "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xC7\xEB\xB0\xB2\xD7\xB0\xCF\xE0"
-                         "\xB9\xD8\xC8\xED\xBC\xFE\xA3\xA1",
-                         "\xCE\xDE\xB9\xD8\xC1\xAA"},
+                         test::Gbk("无法打开，请安装相关软件！"), test::Gbk("无关联")},
         // A program file that is no program: the shell fails with another code (bad format).
         ShellFailureCase{"NotAProgram", "not-a-program.exe", true, "", ""}
 #endif
@@ -203,7 +199,7 @@ class CommonUtilsShellOpenerTest : public CommonUtilsShellOpenTest,
         CommonUtilsShellOpenTest::TearDown();
     }
 
-    test::ScratchTempDir scratch_;
+    test::ScratchFolder scratch_;
     std::string savedPath_;
 };
 
@@ -222,11 +218,8 @@ TEST_P(CommonUtilsShellOpenerTest, ReportsMissingAssociationOnly) {
 
     if (GetParam().expectNoAssociation) {
         ASSERT_EQ(boxes.size(), 1u);
-        // 无法打开，请安装相关软件！ / 无关联
-        EXPECT_EQ(boxes[0].text,
-                  "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xC7\xEB\xB0\xB2\xD7\xB0\xCF\xE0\xB9"
-                  "\xD8\xC8\xED\xBC\xFE\xA3\xA1");
-        EXPECT_EQ(boxes[0].caption, "\xCE\xDE\xB9\xD8\xC1\xAA");
+        EXPECT_EQ(boxes[0].text, test::Gbk("无法打开，请安装相关软件！"));
+        EXPECT_EQ(boxes[0].caption, test::Gbk("无关联"));
         EXPECT_EQ(boxes[0].flags, platform::kMessageBoxIconError);
     } else {
         EXPECT_TRUE(boxes.empty());

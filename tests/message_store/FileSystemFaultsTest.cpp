@@ -20,8 +20,8 @@
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
-#include "tests/message_store/ScratchTempDir.h"
 #include "tests/message_store/SystemPaths.h"
+#include "tests/support/ScratchFolder.h"
 
 #ifdef _WIN32
 #include "base/win32/SystemError.h"
@@ -96,7 +96,7 @@ class FileSystemFaultsTest : public ::testing::Test {
     FileSystemFaultsTest() {
         fs::create_directories(HistorySystemPath());
         fs::create_directories(TempSystemPath());
-        krv::test::ScratchTempDir::SetTempVariables(GbkPath(TempSystemPath()));
+        scratch_.PointTempAt(TempSystemPath());
     }
 
     fs::path HistorySystemPath() const { return scratch_.Path() / "app" / "history"; }
@@ -142,7 +142,7 @@ class FileSystemFaultsTest : public ::testing::Test {
         });
     }
 
-    krv::test::ScratchTempDir scratch_;
+    krv::test::ScratchFolder scratch_;
     std::vector<std::string> pictures_{"stale entry"};
     std::string link_ = "old link";
     RecordingBrowser browser_;
@@ -365,7 +365,7 @@ TEST_F(FileSystemFaultsTest, TemporaryDirectoryBelowARegularFileRefusesThePrevie
     const fs::path file = scratch_.Path() / "not a folder";
     std::ofstream(file, std::ios::binary) << "bytes of another program";
     const std::string badTemp = GbkPath(file / "temp");
-    krv::test::ScratchTempDir::SetTempVariables(badTemp);
+    scratch_.PointTempAt(file / "temp");
     browser_.pages.clear();
 
     const std::optional<std::string> error = Preview("3=new.msg");
@@ -751,16 +751,15 @@ TEST_P(FileSystemFaultsForeignNameTest, IsListedByANameThatLeadsToItOrNotAtAll) 
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileSystemFaultsForeignNameTest,
-    ::testing::Values(ForeignNameCase{"OSlash", L"1=xyz20050601120000\u00f8.msg", false},
-                      ForeignNameCase{"Korean", L"1=xyz20050601120000\ud55c\uae00.msg", false},
-                      ForeignNameCase{"OutsideTheBasicPlane", L"1=xyz20050601120000\U0001F600.msg",
-                                      false},
-                      ForeignNameCase{"EAcuteIsInGbk", L"1=xyz20050601120000\u00e9.msg", true},
-                      ForeignNameCase{"Chinese", L"1=xyz20050601120000\u75c5.msg", true}),
+    ::testing::Values(ForeignNameCase{"OSlash", L"1=xyz20050601120000ø.msg", false},
+                      ForeignNameCase{"Korean", L"1=xyz20050601120000한글.msg", false},
+                      ForeignNameCase{"OutsideTheBasicPlane", L"1=xyz20050601120000😀.msg", false},
+                      ForeignNameCase{"EAcuteIsInGbk", L"1=xyz20050601120000é.msg", true},
+                      ForeignNameCase{"Chinese", L"1=xyz20050601120000病.msg", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A temporary directory whose name code page 936 cannot hold (a user name in Korean or with
-// "\u00f8") is used by its short form; a preview writes its page set into that very folder. A
+// "ø") is used by its short form; a preview writes its page set into that very folder. A
 // folder that has no short form (here: one that does not exist) is refused with its name.
 struct ForeignFolderCase {
     const char* name;
@@ -781,8 +780,7 @@ TEST_P(FileSystemFaultsForeignTempDirTest, PreviewWritesThereByItsShortFormOrIsR
     if (GetParam().exists) {
         fs::create_directory(folder);
     }
-    ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", folder.c_str()));
-    ASSERT_TRUE(::SetEnvironmentVariableW(L"TEMP", folder.c_str()));
+    scratch_.PointTempAt(folder);
     WriteMessage("4=xyz20050601120000.msg", kNew);
 
     std::string tempDir;
@@ -814,10 +812,9 @@ TEST_P(FileSystemFaultsForeignTempDirTest, PreviewWritesThereByItsShortFormOrIsR
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FileSystemFaultsForeignTempDirTest,
-                         ::testing::Values(ForeignFolderCase{"OSlash", L"temp\u00f8", true},
-                                           ForeignFolderCase{"Korean", L"\ud55c\uae00", true},
-                                           ForeignFolderCase{"MissingOSlash", L"gone\u00f8",
-                                                             false}),
+                         ::testing::Values(ForeignFolderCase{"OSlash", L"tempø", true},
+                                           ForeignFolderCase{"Korean", L"한글", true},
+                                           ForeignFolderCase{"MissingOSlash", L"goneø", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Run by itself in every run, and again by the test below from a copy of this program in a
@@ -831,7 +828,7 @@ TEST(FileSystemFaultsProgramPath, NamesThisProgramsFile) {
 TEST_F(FileSystemFaultsTest, ProgramInAFolderThatCodePage936CannotNameFindsItself) {
     wchar_t self[MAX_PATH] = {};
     ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-    const fs::path folder = scratch_.Path() / L"bin\u00f8";
+    const fs::path folder = scratch_.Path() / L"binø";
     fs::create_directory(folder);
     const fs::path copy = folder / L"faults.exe";
     ASSERT_TRUE(::CopyFileW(self, copy.c_str(), TRUE));

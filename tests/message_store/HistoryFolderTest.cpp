@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,9 @@
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
-#include "tests/message_store/ScratchTempDir.h"
 #include "tests/message_store/SystemPaths.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ScratchFolder.h"
 
 #ifdef _WIN32
 #include "base/win32/UniqueHandle.h"
@@ -25,14 +25,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using krv::test::Gbk;
 using krv::test::GbkPath;
 using krv::test::SystemPath;
 
-// GBK bytes of the texts the listing builds.
-const std::string kYear = "\xc4\xea";   // 年
-const std::string kMonth = "\xd4\xc2";  // 月
-const std::string kDay = "\xc8\xd5";    // 日
-const std::string kBing = "\xb2\xa1";   // 病
+// The texts the listing builds, as it builds them: in GBK.
+const std::string kYear = Gbk("年");
+const std::string kMonth = Gbk("月");
+const std::string kDay = Gbk("日");
+const std::string kBing = Gbk("病");
 // 乗: its trail byte is 0x5C, a backslash.
 const std::string kBackslashTrail = "\x81\x5c";
 
@@ -109,16 +110,6 @@ struct Listed {
 // always does.
 class HistoryFolderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("krv-history-" + std::to_string(random()));
-        fs::create_directories(root_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     // The history folder inside a folder of the given (GBK) name below the scratch folder.
     std::string MakeHistoryDir(const std::string& appFolder = "app") {
         const fs::path app = root_ / SystemPath(appFolder);
@@ -150,7 +141,8 @@ class HistoryFolderTest : public ::testing::Test {
         return listed;
     }
 
-    fs::path root_;
+    const krv::test::ScratchFolder scratch_;
+    const fs::path root_ = scratch_.Path();
     fs::path history_;  // the last history folder made, in the system's form
 };
 
@@ -480,7 +472,8 @@ TEST_F(HistoryFolderTest, ListingLeavesTheTemporaryDirectoryAsItWas) {
         krv::MessagePath(dir, "3=xyz20060601123045.msg"),
         krv::PackMessage({"http://two/", PageWithTitle("two"), {"picture 1", "picture 2"}}));
     WriteRawMessage(dir, "3=xyz20070601123045.msg", Le32(9) + kLink + Le32(-1));
-    krv::test::ScratchTempDir temp;
+    krv::test::ScratchFolder temp;
+    temp.PointTempAt(temp.Path());
 
     const Listed fromEmpty = List(dir, "3");
     EXPECT_EQ(fromEmpty.entries.size(), 3u);

@@ -9,7 +9,7 @@
 
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace krv {
 namespace {
@@ -44,7 +44,7 @@ class MessageRecordsDecodeTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(MessageRecordsDecodeTest, ReadsExactlyTheStatedBytes) {
     const ReadCase& c = GetParam();
-    const test::ScratchTempDir scratch;
+    const test::ScratchFolder scratch;
     const std::string path = scratch.StorePath() + "records.msg";
     WriteScrambled(path, c.content);
     platform::InputFile input(path);
@@ -74,7 +74,7 @@ TEST_P(MessageRecordsDecodeTest, ReadsExactlyTheStatedBytes) {
 
 TEST_P(MessageRecordsFileReadTest, ReadsTheStatedRecords) {
     const ReadCase& c = GetParam();
-    const test::ScratchTempDir scratch;
+    const test::ScratchFolder scratch;
     const std::string path = scratch.StorePath() + "records.msg";
     WriteScrambled(path, c.content);
     MessageKey key;
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(MessageRecords, MessageRecordsFileReadTest, kReadCases,
 // A length that the file cannot hold is found out before any room is made for it: the reader
 // makes room for no more than the file holds, and a length field beyond it.
 TEST(MessageRecords, FileReaderMakesRoomOnlyForWhatTheFileHolds) {
-    const test::ScratchTempDir scratch;
+    const test::ScratchFolder scratch;
     const std::string path = scratch.StorePath() + "lying.msg";
     MessageKey key;
     BuildMessageKey(key);

@@ -13,7 +13,8 @@
 #include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
 #include "tests/message_store/RawRecords.h"
-#include "tests/message_store/ScratchTempDir.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace krv {
 namespace {
@@ -35,6 +36,8 @@ class RecordingBrowser : public PageBrowser {
 // Each test runs against its own temporary directory, which also holds its message files.
 class ProcessMsgTest : public ::testing::Test {
   protected:
+    ProcessMsgTest() { scratch.PointTempAt(scratch.Path()); }
+
     std::string Path(const std::string& name) const { return scratch.StorePath() + name; }
 
     std::string WriteMessage(const MessageParts& parts, const std::string& name = "1=m.msg") {
@@ -56,7 +59,7 @@ class ProcessMsgTest : public ::testing::Test {
     std::string PageFile() const { return Path("krvmsg.htm"); }
     std::string Background() const { return Path("msgbg.gif"); }
 
-    test::ScratchTempDir scratch;
+    test::ScratchFolder scratch;
     RecordingBrowser browser;
     std::vector<std::string> pictures{"stale entry"};
     std::string link = "old link";
@@ -137,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         Composed("EmptyPictureIsListed", Sample({"one", "", "three"})),
         Composed("EmptyPageThenPictures", {"l", "", {"p"}}),
         Composed("TenthPicture", Sample(TenPictures())),
-        // 链接 in the link, and a page that is not text at all
-        Composed("BinaryPageAndGbkLink", {"\xC1\xB4\xBD\xD3", std::string("\0\r\n\x81", 4), {}})),
+        // A page that is not text at all.
+        Composed("BinaryPageAndGbkLink", {test::Gbk("链接"), std::string("\0\r\n\x81", 4), {}})),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TitleModeCase {
@@ -423,13 +426,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Without pictures the background file is the first one that view mode writes.
 TEST_F(ProcessMsgTest, FileThatCannotBeCreatedNamesItsPath) {
     const std::string message = WriteMessage(Sample({}));
-    const std::string missingDir = (scratch.Path() / "no such folder").string();
-    test::ScratchTempDir::SetTempVariables(missingDir);
+    const std::filesystem::path missingDir = scratch.Path() / "no such folder";
+    scratch.PointTempAt(missingDir);
     try {
         LoadMessage(message, &pictures, link, &browser, false, title);
         FAIL() << "no error raised";
     } catch (const platform::Error& error) {
-        const std::string expected = "Cannot create file \"" + missingDir + "\\msgbg.gif\". ";
+        const std::string expected =
+            "Cannot create file \"" + missingDir.string() + "\\msgbg.gif\". ";
         EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
         EXPECT_GT(std::string(error.what()).size(), expected.size()) << "no system reason";
     }
@@ -440,12 +444,12 @@ TEST_F(ProcessMsgTest, FileThatCannotBeCreatedNamesItsPath) {
 
 TEST_F(ProcessMsgTest, TitleModeNeedsNoTemporaryDirectory) {
     const std::string message = WriteMessage(Sample({"one"}));
-    const std::string missingDir = (scratch.Path() / "no such folder").string();
-    test::ScratchTempDir::SetTempVariables(missingDir);
+    const std::filesystem::path missingDir = scratch.Path() / "no such folder";
+    scratch.PointTempAt(missingDir);
     LoadMessage(message, &pictures, link, &browser, true, title);
     EXPECT_EQ(title, "<html>T</html>");
     EXPECT_EQ(link, Sample({}).link);
-    EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "no such folder"));
+    EXPECT_FALSE(std::filesystem::exists(missingDir));
     EXPECT_TRUE(browser.pages.empty());
 }
 
@@ -486,8 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"UpperCaseNotFound", "<TITLE>X</TITLE>", ""},
         TitleCase{"NulBeforeTitle", std::string("<p>\0<title>X</title>", 20), ""},
         TitleCase{"LoneCrAndLfEndLines", "a\rb\n<title>c</title>", "c"},
-        // 新闻 before the tag; a 0x81 lead byte whose trail reads "<" hides a tag
-        TitleCase{"GbkText", "\xD0\xC2\xCE\xC5<title>\xD0\xC2</title>", "\xD0\xC2\xCE\xC5\xD0\xC2"},
+        TitleCase{"GbkText", test::Gbk("新闻<title>新</title>"), test::Gbk("新闻新")},
+        // A 0x81 lead byte whose trail reads "<" hides a tag.
         TitleCase{"TagAtTrailByteNotFound", "\x81<title>X</title>", ""},
         TitleCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });

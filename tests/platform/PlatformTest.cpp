@@ -13,11 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/GbkText.h"
+#include "tests/support/ScratchFolder.h"
+
 #ifdef _WIN32
 #include "base/win32/SystemError.h"
 #include "base/win32/UniqueHandle.h"
 #include "base/win32/WideText.h"
-#include "tests/platform/BoxDismisser.h"
+#include "tests/support/BoxDismisser.h"
 
 #include <windows.h>
 // shellapi.h needs the declarations of windows.h before it.
@@ -31,8 +34,8 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// "测试文件" in GBK; none of its trail bytes is a backslash.
-const std::string kChineseName = "\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE";
+// None of its trail bytes in GBK is a backslash.
+const std::string kChineseName = krv::test::Gbk("测试文件");
 
 std::filesystem::path FsPath(const std::string& path) {
 #ifdef _WIN32
@@ -46,13 +49,6 @@ std::filesystem::path FsPath(const std::string& path) {
     }
     return std::filesystem::path(native);
 #endif
-}
-
-std::string WithBackslash(std::string path) {
-    if (path.empty() || path.back() != '\\') {
-        path += '\\';
-    }
-    return path;
 }
 
 std::string ReadError(const std::string& path) {
@@ -80,20 +76,11 @@ void Write(const std::string& path, std::string_view bytes) {
 // A folder of its own in the temporary directory, removed with everything in it.
 class PlatformFilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        folder_ = WithBackslash(platform::TempPath()) + "krv-platform-" + std::to_string(stamp);
-        std::filesystem::create_directory(FsPath(folder_));
-        folder_ += '\\';
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(FsPath(folder_), ignored);
-    }
-
     std::string Path(const std::string& name) const { return folder_ + name; }
 
-    std::string folder_;
+    const krv::test::ScratchFolder scratch_;
+    // As the store names it, with a trailing backslash.
+    const std::string folder_ = scratch_.StorePath();
 };
 
 TEST(Platform, TempPathIsAnExistingFolder) {
@@ -138,7 +125,7 @@ TEST_P(PlatformContentTest, WrittenFileReadsBackByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Contents, PlatformContentTest,
                          ::testing::Values(Content{"Empty", ""},
                                            Content{"Binary", std::string("a\0b\r\n\x1A\xFF", 7)},
-                                           Content{"Gbk", "\xD6\xD0\xCE\xC4"},
+                                           Content{"Gbk", krv::test::Gbk("中文")},
                                            Content{"Large", std::string(200000, '\x5C')}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -149,7 +136,7 @@ TEST_F(PlatformFilesTest, ChineseFileNameRoundTrip) {
     EXPECT_EQ(platform::ReadWholeFile(path), "page");
 #ifdef _WIN32
     // The name on disk is the Chinese text itself, not its GBK bytes read as another code page.
-    EXPECT_TRUE(std::filesystem::exists(FsPath(folder_) / L"\u6D4B\u8BD5\u6587\u4EF6.txt"));
+    EXPECT_TRUE(std::filesystem::exists(FsPath(folder_) / L"测试文件.txt"));
 #endif
     EXPECT_TRUE(platform::RemoveFile(path));
     EXPECT_FALSE(platform::IsExistingFile(path));
@@ -317,15 +304,12 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, PlatformTextTest,
     ::testing::Values(Conversion{"Empty", "", ""},
                       Conversion{"Ascii", "http://a.b/c?d=1", "http://a.b/c?d=1"},
-                      // 《KorvanWisplet》信息管理器
                       Conversion{"Title",
                                  "\xA1\xB6KorvanWisplet\xA1\xB7\xD0\xC5\xCF\xA2\xB9\xDC\xC0\xED"
                                  "\xC6\xF7",
-                                 "\xE3\x80\x8AKorvanWisplet\xE3\x80\x8B\xE4\xBF\xA1\xE6\x81\xAF"
-                                 "\xE7\xAE\xA1\xE7\x90\x86\xE5\x99\xA8"},
-                      // 年誠: the second character has a backslash as its trail byte
-                      Conversion{"BackslashTrailByte", "\xC4\xEA\xD5\x5C",
-                                 "\xE5\xB9\xB4\xE8\xAA\xA0"}),
+                                 "《KorvanWisplet》信息管理器"},
+                      // The second character has a backslash as its trail byte.
+                      Conversion{"BackslashTrailByte", "\xC4\xEA\xD5\x5C", "年誠"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PlatformNotGbkTest : public ::testing::TestWithParam<Conversion> {};
@@ -348,8 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Platform, CharacterThatGbkCannotHoldBecomesQuestionMark) {
-    // THAI CHARACTER KO KAI has no GBK code.
-    EXPECT_EQ(platform::Utf8ToGbk("a\xE0\xB8\x81z"), "a?z");
+    // ก (THAI CHARACTER KO KAI) has no GBK code.
+    EXPECT_EQ(platform::Utf8ToGbk("aกz"), "a?z");
 }
 
 TEST(Platform, MessageBoxGoesToTheProgramsHandler) {
@@ -360,9 +344,9 @@ TEST(Platform, MessageBoxGoesToTheProgramsHandler) {
                 seen = {text, caption, std::to_string(flags)};
                 return 1;
             });
-        EXPECT_EQ(platform::ShowMessageBox("\xD0\xC5\xCF\xA2", "caption", 16u), 1);
+        EXPECT_EQ(platform::ShowMessageBox(krv::test::Gbk("信息"), "caption", 16u), 1);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"\xD0\xC5\xCF\xA2", "caption", "16"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{krv::test::Gbk("信息"), "caption", "16"}));
 }
 
 #ifdef _WIN32

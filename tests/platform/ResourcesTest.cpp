@@ -123,8 +123,7 @@ TEST(Resources, VersionDescriptionIsTheChineseTitle) {
                                  &value, &length));
     // 《KorvanWisplet》信息管理器, which comes out right only if the script's code page is
     // honoured.
-    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)),
-              L"\u300AKorvanWisplet\u300B\u4FE1\u606F\u7BA1\u7406\u5668");
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"《KorvanWisplet》信息管理器");
 }
 
 TEST(Resources, BackgroundPictureIsIncluded) {

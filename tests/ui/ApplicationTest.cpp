@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "UiTestSupport.h"
+#include "tests/support/GbkText.h"
 #include "ui/ApplicationEvents.h"
 #include "ui/Error.h"
 #include "ui/ListView.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr UINT kFirst = WM_APP + 1;
 constexpr UINT kSecond = WM_APP + 2;
 constexpr UINT kThird = WM_APP + 3;
+
+// An error's message is GBK, as the store's messages are.
+const std::string kDiskFull = krv::test::Gbk("错误: disk full");
 
 struct Box {
     HWND owner;
@@ -45,8 +49,7 @@ class Recording : public Base {
         if (message >= WM_APP && message < WM_APP + 0x100) {
             received.push_back(message);
             if (message == throwOn) {
-                // "错误" in GBK, as the store's messages are.
-                throw ui::Error("\xB4\xED\xCE\xF3: disk full");
+                throw ui::Error(kDiskFull);
             }
             return 0;
         }
@@ -232,7 +235,7 @@ TEST_P(ApplicationErrorsTest, ErrorIsShownInABoxAndTheLoopGoesOn) {
     if (site == ThrowSite::MessageHook) {
         events.onMessage = [](MSG& message, bool&) {
             if (message.message == kFirst) {
-                throw ui::Error("\xB4\xED\xCE\xF3: disk full");
+                throw ui::Error(kDiskFull);
             }
         };
     }
@@ -240,7 +243,7 @@ TEST_P(ApplicationErrorsTest, ErrorIsShownInABoxAndTheLoopGoesOn) {
     std::vector<UINT> received;
     HWND formWindow = nullptr;
     const int exitCode = application_.Execute([&](ui::Application& application) {
-        application.SetTitle(L"\u6807\u9898");
+        application.SetTitle(L"标题");
         auto& form = application.CreateForm<RecordingForm>();
         formWindow = form.Handle();
         form.onDestroy = [&] { received = form.received; };
@@ -249,7 +252,7 @@ TEST_P(ApplicationErrorsTest, ErrorIsShownInABoxAndTheLoopGoesOn) {
         }
         if (site == ThrowSite::ControlClick) {
             list.Create(form);
-            list.onClick = [] { throw ui::Error("\xB4\xED\xCE\xF3: disk full"); };
+            list.onClick = [] { throw ui::Error(kDiskFull); };
             // The list reports a click to its parent, which hands it back to the list.
             NMHDR click{list.Handle(), 0, static_cast<UINT>(NM_CLICK)};
             ::SendMessageW(form.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
@@ -261,8 +264,8 @@ TEST_P(ApplicationErrorsTest, ErrorIsShownInABoxAndTheLoopGoesOn) {
 
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, L"\u9519\u8BEF: disk full");  // 错误
-    EXPECT_EQ(boxes_[0].caption, L"\u6807\u9898");
+    EXPECT_EQ(boxes_[0].text, L"错误: disk full");
+    EXPECT_EQ(boxes_[0].caption, L"标题");
     EXPECT_EQ(boxes_[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
     EXPECT_EQ(boxes_[0].owner, formWindow);
     // The message after the failing one still arrives.

@@ -1,6 +1,7 @@
 #include "ui/Control.h"
 
 #include "UiTestSupport.h"
+#include "ui/Application.h"
 #include "ui/Error.h"
 #include "ui/ListView.h"
 #include "ui/Panel.h"

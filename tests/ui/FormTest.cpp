@@ -1,6 +1,9 @@
 #include "ui/Form.h"
 
 #include "UiTestSupport.h"
+#include "tests/support/Input.h"
+#include "tests/support/MessageLoop.h"
+#include "ui/Application.h"
 #include "ui/Error.h"
 #include "ui/ListView.h"
 #include "ui/Panel.h"
@@ -34,14 +37,14 @@ class FormTest : public ::testing::Test {
 
 TEST_F(FormTest, DerivedCreateParamsNameTheWindowClass) {
     NamedForm form;
-    form.SetCaption(L"\u300AKorvanWisplet\u300B");
+    form.SetCaption(L"《KorvanWisplet》");
     form.Create();
 
     wchar_t className[64]{};
     ::GetClassNameW(form.Handle(), className, 64);
     EXPECT_STREQ(className, L"KRV_UI_TEST");
     EXPECT_EQ(::FindWindowW(L"KRV_UI_TEST", nullptr), form.Handle());
-    EXPECT_EQ(form.Caption(), L"\u300AKorvanWisplet\u300B");
+    EXPECT_EQ(form.Caption(), L"《KorvanWisplet》");
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(form.Handle(), GWL_STYLE));
     for (DWORD part : {WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_THICKFRAME}) {
         EXPECT_EQ(style & part, part) << std::hex << part;
@@ -134,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Form, FormShowTest,
 
 struct TabCase {
     std::string name;
-    int focusedAt;  // index into {tree, list, tool bar}
-    bool withShift;
+    int focusedAt;           // index into {tree, list, tool bar}
+    std::vector<WORD> held;  // keys held with Tab
     int expected;
 };
 
@@ -167,19 +170,19 @@ TEST_P(FormTabTest, TabMovesTheFocusThroughTheTabStopsInCreationOrder) {
     ::SetFocus(stops[GetParam().focusedAt]);
     ASSERT_EQ(::GetFocus(), stops[GetParam().focusedAt]);
 
-    krv::test::PressKey(VK_TAB, GetParam().withShift);
+    krv::test::PressKey(VK_TAB, GetParam().held);
 
     EXPECT_TRUE(krv::test::ProcessUntil(
         application_, [&] { return ::GetFocus() == stops[GetParam().expected]; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Form, FormTabTest,
-                         ::testing::Values(TabCase{"TreeToList", 0, false, 1},
-                                           TabCase{"ListToToolBar", 1, false, 2},
-                                           TabCase{"ToolBarRoundToTree", 2, false, 0},
-                                           TabCase{"ShiftFromTreeRoundToToolBar", 0, true, 2},
-                                           TabCase{"ShiftFromToolBarToList", 2, true, 1},
-                                           TabCase{"ShiftFromListToTree", 1, true, 0}),
+                         ::testing::Values(TabCase{"TreeToList", 0, {}, 1},
+                                           TabCase{"ListToToolBar", 1, {}, 2},
+                                           TabCase{"ToolBarRoundToTree", 2, {}, 0},
+                                           TabCase{"ShiftFromTreeRoundToToolBar", 0, {VK_SHIFT}, 2},
+                                           TabCase{"ShiftFromToolBarToList", 2, {VK_SHIFT}, 1},
+                                           TabCase{"ShiftFromListToTree", 1, {VK_SHIFT}, 0}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(FormTest, FontReachesEveryControlAlsoThoseMadeLater) {

@@ -1,6 +1,9 @@
 #include "ui/ListView.h"
 
 #include "UiTestSupport.h"
+#include "tests/support/Input.h"
+#include "tests/support/MessageLoop.h"
+#include "ui/Application.h"
 #include "ui/Error.h"
 
 #include <commctrl.h>
@@ -187,7 +190,7 @@ struct ClickCase {
     std::string name;
     int preselected;  // -1: none
     int clicked;
-    bool withControl;
+    std::vector<WORD> held;  // keys held with the click
     int expectedFirst;
 };
 
@@ -203,18 +206,19 @@ TEST_P(ListViewClickTest, HandlerSeesTheSelectionTheClickMade) {
     fixture.list.onClick = [&] { seen.push_back(fixture.list.FirstSelected()); };
 
     krv::test::ClickAt(fixture.list.Handle(), krv::test::Centre(fixture.list.ItemRect(c.clicked)),
-                       c.withControl);
+                       c.held);
     ASSERT_TRUE(krv::test::ProcessUntil(fixture.application, [&] { return !seen.empty(); }));
 
     EXPECT_EQ(seen, (std::vector<std::optional<int>>{c.expectedFirst}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ListView, ListViewClickTest,
-                         ::testing::Values(ClickCase{"OnNothingSelected", -1, 2, false, 2},
-                                           ClickCase{"MovesTheSelection", 0, 3, false, 3},
-                                           ClickCase{"OnTheSelectedItem", 2, 2, false, 2},
-                                           ClickCase{"WithControlAddsToIt", 3, 1, true, 1},
-                                           ClickCase{"WithControlBelowFirst", 0, 2, true, 0}),
+                         ::testing::Values(ClickCase{"OnNothingSelected", -1, 2, {}, 2},
+                                           ClickCase{"MovesTheSelection", 0, 3, {}, 3},
+                                           ClickCase{"OnTheSelectedItem", 2, 2, {}, 2},
+                                           ClickCase{"WithControlAddsToIt", 3, 1, {VK_CONTROL}, 1},
+                                           ClickCase{
+                                               "WithControlBelowFirst", 0, 2, {VK_CONTROL}, 0}),
                          [](const auto& info) { return info.param.name; });
 
 // The caption of item n of a long list: a few keys, each shared by many items, so that the sort
@@ -275,12 +279,12 @@ std::wstring ControlText(HWND list, int item, int subItem, int room) {
 }
 
 TEST(ListView, TheControlAnswersForTheTextsOfItsItems) {
-    ListViewFixture fixture({L"a", L"2005\u5e7406\u6708"});
+    ListViewFixture fixture({L"a", L"2005年06月"});
     const HWND list = fixture.list.Handle();
 
     EXPECT_EQ(ControlText(list, 0, 0, 64), L"a");
-    EXPECT_EQ(ControlText(list, 1, 0, 64), L"2005\u5e7406\u6708");
-    EXPECT_EQ(ControlText(list, 1, 1, 64), L"title 2005\u5e7406\u6708");
+    EXPECT_EQ(ControlText(list, 1, 0, 64), L"2005年06月");
+    EXPECT_EQ(ControlText(list, 1, 1, 64), L"title 2005年06月");
     // A buffer too small takes what fits, terminated.
     EXPECT_EQ(ControlText(list, 1, 1, 4), L"tit");
     // A sub-item that was never given a text is empty.
@@ -374,16 +378,10 @@ TEST(ListView, ShiftAndTheKeyboardSelectRangesAndScrollALongList) {
 
     krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(1)));
     ASSERT_TRUE(waitFor({1}));
-    INPUT shift{};
-    shift.type = INPUT_KEYBOARD;
-    shift.ki.wVk = VK_SHIFT;
-    ::SendInput(1, &shift, sizeof shift);
-    krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(4)));
-    shift.ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(1, &shift, sizeof shift);
+    krv::test::ClickAt(list.Handle(), krv::test::Centre(list.ItemRect(4)), {VK_SHIFT});
     EXPECT_TRUE(waitFor({1, 2, 3, 4}));
 
-    krv::test::PressKey(VK_DOWN, true);
+    krv::test::PressKey(VK_DOWN, {VK_SHIFT});
     EXPECT_TRUE(waitFor({1, 2, 3, 4, 5}));
     krv::test::PressKey(VK_DOWN);
     EXPECT_TRUE(waitFor({6}));

@@ -1,6 +1,7 @@
 #include "ui/Panel.h"
 
 #include "UiTestSupport.h"
+#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +93,10 @@ TEST(Panel, TextIsLeftJustifiedAndReadableAsTheWindowText) {
     EXPECT_LT(firstInk, 10);
     EXPECT_LT(lastInk, 100);
 
-    fixture.panel.SetText(L"\u8FDE\u63A5\u5730\u5740\uFF1Ahttp://x");
+    fixture.panel.SetText(L"连接地址：http://x");
     ::GetWindowTextW(fixture.panel.Handle(), windowText, 16);
-    EXPECT_STREQ(windowText, L"\u8FDE\u63A5\u5730\u5740\uFF1Ahttp://x");
-    EXPECT_EQ(fixture.panel.Text(), L"\u8FDE\u63A5\u5730\u5740\uFF1Ahttp://x");
+    EXPECT_STREQ(windowText, L"连接地址：http://x");
+    EXPECT_EQ(fixture.panel.Text(), L"连接地址：http://x");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "ui/ToolBar.h"
 
 #include "UiTestSupport.h"
+#include "tests/support/Input.h"
+#include "tests/support/MessageLoop.h"
+#include "ui/Application.h"
 #include "ui/ApplicationEvents.h"
 #include "ui/Error.h"
 #include "ui/ListView.h"
@@ -31,7 +34,7 @@ TEST_P(ToolBarAccessKeyTest, IsTheLetterAfterTheAmpersand) {
 
 INSTANTIATE_TEST_SUITE_P(
     ToolBar, ToolBarAccessKeyTest,
-    ::testing::Values(AccessKeyCase{L"\u67E5\u770B(&V)", L'V'}, AccessKeyCase{L"&delete", L'D'},
+    ::testing::Values(AccessKeyCase{L"查看(&V)", L'V'}, AccessKeyCase{L"&delete", L'D'},
                       AccessKeyCase{L"a&&b", 0}, AccessKeyCase{L"a&&b&c", L'C'},
                       AccessKeyCase{L"plain", 0}, AccessKeyCase{L"trailing&", 0}));
 
@@ -50,8 +53,7 @@ class ToolBarTest : public ::testing::Test {
         form_.Create();
         bar_.SetButtonSize(103, 20);
         bar_.SetIndent(5);
-        for (const wchar_t* caption : {L"\u67E5\u770B(&V)", L"", L"\u5220\u9664\u4FE1\u606F(&D)",
-                                       L"\u5220\u9664\u6240\u6709\u4FE1\u606F(&A)"}) {
+        for (const wchar_t* caption : {L"查看(&V)", L"", L"删除信息(&D)", L"删除所有信息(&A)"}) {
             const int index = bar_.ButtonCount();
             ui::ToolButton& button =
                 *caption == L'\0' ? bar_.AddSeparator(8) : bar_.AddButton(caption);
@@ -150,7 +152,7 @@ TEST_P(ToolBarAltTest, AltLetterPressesItsButtonWithTheFocusInTheList) {
         keysDone = keysDone || message.message == WM_APP + 9;
     };
 
-    krv::test::PressAltWith(GetParam().key);
+    krv::test::PressKey(GetParam().key, {VK_MENU});
     krv::test::ProcessUntil(
         application_, [&] { return !clicked_.empty(); }, std::chrono::milliseconds(500));
     ::PostMessageW(form_.Handle(), WM_APP + 9, 0, 0);

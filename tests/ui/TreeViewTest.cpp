@@ -1,6 +1,9 @@
 #include "ui/TreeView.h"
 
 #include "UiTestSupport.h"
+#include "tests/support/Input.h"
+#include "tests/support/MessageLoop.h"
+#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "ui/WebBrowser.h"
 
 #include "UiTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 #include "ui/Application.h"
 #include "ui/Error.h"
 #include "ui/Handle.h"
@@ -235,10 +236,9 @@ class NavigationRecorder : public IDispatch {
 // Each Navigate sends the control to exactly the address given, a Chinese file name included,
 // and a Stop in between does not keep the next one from starting.
 TEST_F(WebBrowserTest, NavigateSendsTheControlToEachPageGiven) {
-    wchar_t folder[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
-    const std::wstring first = std::wstring(folder) + L"webbrowser-test.htm";
-    const std::wstring second = std::wstring(folder) + L"webbrowser-\u9875\u9762.htm";  // 页面
+    const krv::test::ScratchFolder folder;
+    const std::wstring first = (folder.Path() / L"webbrowser-test.htm").wstring();
+    const std::wstring second = (folder.Path() / L"webbrowser-页面.htm").wstring();
     for (const std::wstring& page : {first, second}) {
         std::ofstream(page.c_str()) << "<html><body>page</body></html>";
     }
@@ -252,9 +252,6 @@ TEST_F(WebBrowserTest, NavigateSendsTheControlToEachPageGiven) {
     EXPECT_NO_THROW(Browser().Stop());
 
     EXPECT_EQ(recorder.Addresses(), (std::vector<std::wstring>{first, second}));
-    for (const std::wstring& page : {first, second}) {
-        DeleteFileW(page.c_str());
-    }
 }
 
 struct NotificationCase {
