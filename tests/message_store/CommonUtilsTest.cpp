@@ -159,8 +159,11 @@ TEST_P(CommonUtilsShellFailureTest, ShowsItsMessageIfAny) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, CommonUtilsShellFailureTest,
     ::testing::Values(
-        ShellFailureCase{"MissingFile", "missing.htm", false, test::Gbk("无法打开，未找到该文件！"),
-                         test::Gbk("信息")}
+        // 无法打开，未找到该文件！ under 信息, byte by byte as the store shows them.
+        ShellFailureCase{"MissingFile", "missing.htm", false,
+                         "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xA3\xAC\xCE\xB4\xD5\xD2\xB5\xBD\xB8\xC3"
+                         "\xCE\xC4\xBC\xFE\xA3\xA1",
+                         "\xD0\xC5\xCF\xA2"}
 #ifdef _WIN32
         ,
         // Natively the opener cases below stand for it.

@@ -167,6 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
     Names, HistoryFolderCaptionTest,
     ::testing::Values(
         CaptionCase{"3=xyz20050601123045.msg", kJune},
+        // The same caption byte by byte: 年, 月 and 日 in GBK.
+        CaptionCase{"3=xyz20050601123045.msg",
+                    "2005\xc4\xea"
+                    "06\xd4\xc2"
+                    "01\xc8\xd5 12:30:45"},
         CaptionCase{"3=xyz20050601123045extra.msg", kJune},
         CaptionCase{"3=xyz2005.msg", Caption("2005", "", "", "", "", "")},
         CaptionCase{"3=x.msg", Caption("", "", "", "", "", "")},
