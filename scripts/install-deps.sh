@@ -14,6 +14,9 @@ packages=(
     fonts-wine
     # The archive of krvmsg export is checked in headless Chromium through its WebDriver.
     chromium chromium-driver python3
+    # The archive's search page is also photographed in Firefox, and its script run in Node.js
+    # against a plain substring search.
+    firefox-esr nodejs
     # Wine loads these X extensions at run time; they are only recommended by its packages.
     libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3 libxxf86vm1
 )

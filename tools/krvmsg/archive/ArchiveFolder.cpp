@@ -120,6 +120,28 @@ bool ArchiveFolder::Has(std::string_view name) const {
     return fs::is_regular_file(root_ / name, error);
 }
 
+void ArchiveFolder::MakeFolder(std::string_view name) {
+    const fs::path path = root_ / name;
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(path, error))) {
+        Change(path);
+        CreateFolder(path);
+    }
+}
+
+void ArchiveFolder::RemoveFilesBut(std::string_view folder,
+                                   const std::unordered_set<std::string>& keep) {
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_ / folder)) {
+        if (!keep.contains(std::string(folder) + "/" + entry.path().filename().string())) {
+            stale.push_back(entry.path());
+        }
+    }
+    for (const fs::path& path : stale) {
+        RemoveTree(path);
+    }
+}
+
 ArchiveFolder::NewFolder::NewFolder(ArchiveFolder& archive, fs::path path)
     : archive_(archive), path_(std::move(path)) {}
 

@@ -45,6 +45,12 @@ class ArchiveFolder {
     // True when the folder holds a file of that name.
     bool Has(std::string_view name) const;
 
+    // Creates a folder of that name under the output folder, where there is none.
+    void MakeFolder(std::string_view name);
+    // Removes every file of the folder of that name under the output folder whose name (the
+    // folder's name, "/", its own) keep does not hold.
+    void RemoveFilesBut(std::string_view folder, const std::unordered_set<std::string>& keep);
+
     // A message's folder while it is written.
     class NewFolder {
       public:

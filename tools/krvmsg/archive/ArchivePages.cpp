@@ -8,15 +8,17 @@
 #include "platform/Platform.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
 #include "tools/krvmsg/archive/HtmlText.h"
+#include "tools/krvmsg/archive/SearchPage.h"
 
 namespace krvmsg::archive {
 namespace {
 
-// The archive's pages only link each other and the frame; none of them runs a script. "file:"
-// stands beside 'self' for the browsers in which a local page has no origin of its own to match.
+// The archive's pages link each other and the frame, and run only the archive's own script files
+// (the search page's). "file:" stands beside 'self' for the browsers in which a local page has no
+// origin of its own to match.
 constexpr std::string_view kOwnPolicy =
-    "default-src 'none'; style-src 'unsafe-inline'; frame-src 'self' file:; "
-    "img-src 'self' file:; base-uri 'none'; form-action 'none'";
+    "default-src 'none'; script-src 'self' file:; style-src 'unsafe-inline'; "
+    "frame-src 'self' file:; img-src 'self' file:; base-uri 'none'; form-action 'self' file:";
 
 // What the message's page may do in its frame: show pictures and styles from its own folder (on
 // the local disk at most), and nothing from the network.
@@ -28,11 +30,22 @@ constexpr std::string_view kStyle =
     "body{font-family:sans-serif;margin:1em 2em}"
     "table{border-collapse:collapse}td,th{padding:.2em .8em;text-align:left}"
     ".empty{color:#888}.note{color:#b00}"
-    "iframe.message{width:100%;height:75vh;border:1px solid #888}";
+    "iframe.message{width:100%;height:75vh;border:1px solid #888}"
+    "form.search input{width:24em}.results{padding-left:1.5em}.result{margin:.8em 0}"
+    ".caption{color:#666;font-size:90%}.caption .category{margin-right:.5em}"
+    ".excerpt{margin:.2em 0}mark{background:#ff6}";
 
-// The window's caption and the status line's label, in the archive's UTF-8.
-constexpr std::string_view kProgramTitle = "《KorvanWisplet》信息管理器";
+// The status line's label, in the archive's UTF-8.
 constexpr std::string_view kLinkLabel = "连接地址：";
+
+std::string MessageCount(int messages) {
+    if (messages == 0) {
+        return "empty";
+    }
+    return std::to_string(messages) + (messages == 1 ? " message" : " messages");
+}
+
+}  // namespace
 
 std::string_view CategoryCaption(int categoryNumber) {
     const std::vector<int> numbers = CategoryRowNumbers();
@@ -44,7 +57,6 @@ std::string_view CategoryCaption(int categoryNumber) {
     return {};
 }
 
-// Everything up to and with <body>; title is escaped UTF-8.
 std::string PageStart(std::string_view title) {
     std::string page = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n";
     page.append("<meta http-equiv=\"Content-Security-Policy\" content=\"")
@@ -57,15 +69,6 @@ std::string PageStart(std::string_view title) {
     return page;
 }
 
-std::string MessageCount(int messages) {
-    if (messages == 0) {
-        return "empty";
-    }
-    return std::to_string(messages) + (messages == 1 ? " message" : " messages");
-}
-
-}  // namespace
-
 std::vector<int> CategoryRowNumbers() {
     std::vector<int> numbers(krv::kCategoryTable.size(), 0);
     krv::NumberCategoryLeaves(
@@ -77,7 +80,8 @@ std::vector<int> CategoryRowNumbers() {
 
 std::string IndexPage(const std::vector<CategoryCount>& counts) {
     std::string page = PageStart(std::string(kProgramTitle));
-    page.append("<h1>").append(kProgramTitle).append("</h1>\n<ul class=\"tree\">\n");
+    page.append("<h1>").append(kProgramTitle).append("</h1>\n").append(SearchBox());
+    page.append("<ul class=\"tree\">\n");
     const std::vector<int> numbers = CategoryRowNumbers();
     for (std::size_t row = 0; row < numbers.size(); ++row) {
         const krv::CategoryRow& node = krv::kCategoryTable[row];
@@ -116,7 +120,8 @@ std::string CategoryPage(int categoryNumber, const std::vector<const ArchivedMes
         .append(kProgramTitle)
         .append("</a></p>\n<h1>")
         .append(caption)
-        .append("</h1>\n");
+        .append("</h1>\n")
+        .append(SearchBox());
     if (messages.empty()) {
         page.append("<p class=\"empty\">No messages.</p>\n").append(kPageEnd);
         return page;

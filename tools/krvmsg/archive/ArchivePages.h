@@ -12,6 +12,15 @@ namespace krvmsg::archive {
 
 // How every page of the archive ends: a page cut short by an interruption does not.
 inline constexpr std::string_view kPageEnd = "</body>\n</html>\n";
+// The window's caption, in the archive's UTF-8.
+inline constexpr std::string_view kProgramTitle = "《KorvanWisplet》信息管理器";
+
+// Everything of an archive's page up to and with <body>: its charset, its content security
+// policy and its style. title is escaped UTF-8.
+std::string PageStart(std::string_view title);
+
+// The caption (UTF-8) of a category number; empty for none.
+std::string_view CategoryCaption(int categoryNumber);
 
 // The category number of each row of the window's category table, 0 for a group.
 std::vector<int> CategoryRowNumbers();

@@ -20,6 +20,9 @@
 #include "tools/krvmsg/archive/ArchiveManifest.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
 #include "tools/krvmsg/archive/ArchivePages.h"
+#include "tools/krvmsg/archive/ArchiveSearch.h"
+#include "tools/krvmsg/archive/SearchIndex.h"
+#include "tools/krvmsg/archive/SearchPage.h"
 
 namespace krvmsg::archive {
 namespace {
@@ -205,9 +208,10 @@ void ExportMessages(const std::string& historyDir, const std::vector<MessageJob>
 }
 
 bool HasEveryPage(const ArchiveFolder& archive, const std::vector<int>& numbers) {
-    return archive.Has(kIndexPage) && archive.Has(kManifestFile) &&
-           std::all_of(numbers.begin(), numbers.end(),
-                       [&](int number) { return archive.Has(CategoryPageName(number)); });
+    return archive.Has(kIndexPage) && archive.Has(kManifestFile) && archive.Has(kSearchPage) &&
+           archive.Has(kSearchMeta) && std::all_of(numbers.begin(), numbers.end(), [&](int number) {
+               return archive.Has(CategoryPageName(number));
+           });
 }
 
 bool SameStamp(const platform::PathStamp& a, const platform::PathStamp& b) {
@@ -311,6 +315,9 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
         counts.push_back({number, static_cast<int>(ordered.size())});
     }
     if (!unchanged) {
+        PublishSearch(archive, historyDir, messages, [&](const ArchivedMessage& message) {
+            return CategoryOf(message.fileName, numbers);
+        });
         archive.Publish(kIndexPage, IndexPage(counts));
         archive.Publish(kManifestFile, FormatManifest(messages));
         archive.RemoveAllBut(used);

@@ -1,0 +1,331 @@
+#include "tools/krvmsg/archive/SearchIndex.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "base/Gbk.h"
+#include "platform/Platform.h"
+
+namespace krvmsg::archive {
+namespace {
+
+// About this many characters of text make one index file of a few kilobytes: a query loads a
+// few such files whatever the size of the archive.
+constexpr std::size_t kUnitsPerIndexFile = 4096;
+// The grams held at once while the index is made, in bytes; a larger archive takes more passes.
+constexpr std::size_t kGramsInMemory = std::size_t{192} << 20;
+// A gram and a message rank share one 64-bit word: the rank takes the low bits.
+constexpr int kRankBits = 24;
+constexpr std::uint64_t kSingle = std::uint64_t{1} << 32;
+constexpr char kDigits64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr char kHex[] = "0123456789abcdef";
+
+// Decodes UTF-8 that a converter wrote (well formed) into code points.
+std::u32string CodePoints(std::string_view utf8) {
+    std::u32string points;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (int i = 1; i < length && at + i < utf8.size(); ++i) {
+            point = point << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+        }
+        points.push_back(point);
+        at += static_cast<std::size_t>(length);
+    }
+    return points;
+}
+
+// The character of each GBK character as the archive shows it (the platform's conversion):
+// indexed by the byte of a one-byte character, or by lead << 8 | trail of a pair. What is no
+// character of GBK reads as U+FFFD.
+const std::vector<char16_t>& CharTable() {
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> chars(0x10000, u'\uFFFD');
+        const auto single = [](std::string_view utf8) {
+            const std::u32string points = CodePoints(utf8);
+            return points.size() == 1 && points[0] <= 0xFFFF ? static_cast<char16_t>(points[0])
+                                                             : u'\uFFFD';
+        };
+        for (unsigned byte = 0; byte < 0x80; ++byte) {
+            chars[byte] = static_cast<char16_t>(byte);
+        }
+        chars[0x80] = single(platform::GbkToUtf8("\x80"));
+        // One conversion per lead byte: its pairs, each ended by a line feed (no trail byte).
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            std::string pairs;
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                pairs.append({static_cast<char>(lead), static_cast<char>(trail), '\n'});
+            }
+            const std::string utf8 = platform::GbkToUtf8(pairs);
+            std::size_t at = 0;
+            for (unsigned trail = 0x40; trail <= 0xFE && at <= utf8.size(); ++trail) {
+                const std::size_t end = std::min(utf8.find('\n', at), utf8.size());
+                chars[lead << 8 | trail] = single(std::string_view(utf8).substr(at, end - at));
+                at = end + 1;
+            }
+        }
+        return chars;
+    }();
+    return table;
+}
+
+char16_t CharAt(std::string_view gbk, std::size_t at, std::size_t length) {
+    const auto lead = static_cast<unsigned char>(gbk[at]);
+    return length == 1 ? CharTable()[lead]
+                       : CharTable()[lead << 8 | static_cast<unsigned char>(gbk[at + 1])];
+}
+
+// The text as the index sees it: UTF-16, ASCII letters in lower case.
+std::u16string FoldedUnits(std::string_view gbk) {
+    std::u16string units;
+    units.reserve(gbk.size());
+    for (std::size_t at = 0; at < gbk.size();) {
+        const std::size_t length = base::GbkCharLength(gbk, at);
+        char16_t c = CharAt(gbk, at, length);
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+        units.push_back(c);
+        at += length;
+    }
+    return units;
+}
+
+void AppendEscape(std::string& out, char32_t c) {
+    if (c > 0xFFFF) {
+        c -= 0x10000;
+        AppendEscape(out, 0xD800 + (c >> 10));
+        AppendEscape(out, 0xDC00 + (c & 0x3FF));
+        return;
+    }
+    out.append("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out.push_back(kHex[(c >> shift) & 0xF]);
+    }
+}
+
+// Printable ASCII that cannot end a string or a script, nor open markup in any reader's eyes.
+bool StandsAsItself(char32_t c) {
+    constexpr std::string_view kSpecial = "\"'\\<>&";
+    return c >= 0x20 && c < 0x7F && kSpecial.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+// The GBK of GB2312's Chinese characters, which every GBK decoder reads alike.
+bool IsPlainChinese(std::string_view gbk, std::size_t at, char16_t c) {
+    const auto lead = static_cast<unsigned char>(gbk[at]);
+    const auto trail = static_cast<unsigned char>(gbk[at + 1]);
+    return lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE && c >= 0x4E00 &&
+           c <= 0x9FFF;
+}
+
+std::uint32_t GramHash(std::uint64_t gram) {
+    std::uint32_t hash = 2166136261u;
+    const auto mix = [&](std::uint32_t unit) { hash = (hash ^ unit) * 16777619u; };
+    if (gram & kSingle) {
+        mix(gram & 0xFFFF);
+    } else {
+        mix(static_cast<std::uint32_t>(gram >> 16));
+        mix(gram & 0xFFFF);
+    }
+    return hash;
+}
+
+std::string GramName(std::uint64_t gram) {
+    std::string name;
+    const int units = (gram & kSingle) ? 1 : 2;
+    for (int shift = units * 16 - 4; shift >= 0; shift -= 4) {
+        name.push_back(kHex[(gram >> shift) & 0xF]);
+    }
+    return name;
+}
+
+// Every character and pair of adjacent characters of a text, once each.
+void GramsOf(const std::u16string& units, std::vector<std::uint64_t>& grams) {
+    grams.clear();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        grams.push_back(kSingle | units[i]);
+        if (i + 1 < units.size()) {
+            grams.push_back(std::uint64_t{units[i]} << 16 | units[i + 1]);
+        }
+    }
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+}
+
+// Bits, first bit first, as characters of six bits each.
+class BitWriter {
+  public:
+    void Put(std::uint32_t value, int bits) {
+        for (int i = bits - 1; i >= 0; --i) {
+            Bit((value >> i) & 1);
+        }
+    }
+    void Bit(std::uint32_t bit) {
+        held_ = held_ << 1 | bit;
+        if (++count_ == 6) {
+            text_.push_back(kDigits64[held_]);
+            held_ = 0;
+            count_ = 0;
+        }
+    }
+    std::string Finish() {
+        if (count_ > 0) {
+            text_.push_back(kDigits64[held_ << (6 - count_)]);
+        }
+        return std::move(text_);
+    }
+
+  private:
+    std::string text_;
+    std::uint32_t held_ = 0;
+    int count_ = 0;
+};
+
+// One gram's entry: its name, the Rice parameter, the number of messages and their ranks, each
+// as its distance from the one before (the first from rank 0), Rice-coded.
+void AppendEntry(std::string& out, std::uint64_t gram, const std::vector<std::uint32_t>& ranks) {
+    std::uint64_t sum = 0;
+    std::uint32_t previous = 0;
+    std::vector<std::uint32_t> gaps;
+    gaps.reserve(ranks.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+        gaps.push_back(i == 0 ? ranks[0] : ranks[i] - previous - 1);
+        previous = ranks[i];
+        sum += gaps.back();
+    }
+    int k = 0;
+    while ((std::uint64_t{2} << k) * gaps.size() <= sum) {
+        ++k;
+    }
+    BitWriter bits;
+    for (const std::uint32_t gap : gaps) {
+        for (std::uint32_t q = gap >> k; q > 0; --q) {
+            bits.Bit(1);
+        }
+        bits.Bit(0);
+        bits.Put(gap, k);
+    }
+    out.append(out.back() == '[' ? "\"" : ",\"")
+        .append(GramName(gram))
+        .append("\",")
+        .append(std::to_string(k))
+        .append(",")
+        .append(std::to_string(ranks.size()))
+        .append(",\"")
+        .append(bits.Finish())
+        .append("\"");
+}
+
+std::string IndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings) {
+    std::sort(postings.begin(), postings.end());
+    std::string file = "krvSearch.index(" + std::to_string(number) + ",[";
+    std::vector<std::uint32_t> ranks;
+    for (std::size_t at = 0; at < postings.size();) {
+        const std::uint64_t gram = postings[at] >> kRankBits;
+        ranks.clear();
+        for (; at < postings.size() && postings[at] >> kRankBits == gram; ++at) {
+            ranks.push_back(postings[at] & ((std::uint32_t{1} << kRankBits) - 1));
+        }
+        AppendEntry(file, gram, ranks);
+    }
+    file.append("]);\n");
+    return file;
+}
+
+std::string TextFile(std::size_t ordinal, const SearchEntry& entry) {
+    std::string file = "krvSearch.text(" + std::to_string(ordinal) + ",";
+    file.append(JsLiteralFromUtf8(entry.folder))
+        .append(",")
+        .append(JsLiteralFromUtf8(entry.categoryCaption))
+        .append(",")
+        .append(JsLiteralFromGbk(entry.dateCaption))
+        .append(",")
+        .append(JsLiteralFromGbk(entry.title))
+        .append(",")
+        .append(JsLiteralFromGbk(entry.text))
+        .append(");\n");
+    return file;
+}
+
+}  // namespace
+
+std::string JsLiteralFromGbk(std::string_view gbk) {
+    std::string literal = "\"";
+    literal.reserve(gbk.size() + 2);
+    for (std::size_t at = 0; at < gbk.size();) {
+        const std::size_t length = base::GbkCharLength(gbk, at);
+        const char16_t c = CharAt(gbk, at, length);
+        if (length == 2 && IsPlainChinese(gbk, at, c)) {
+            literal.append(gbk.substr(at, 2));
+        } else if (StandsAsItself(c)) {
+            literal.push_back(static_cast<char>(c));
+        } else {
+            AppendEscape(literal, c);
+        }
+        at += length;
+    }
+    literal.push_back('"');
+    return literal;
+}
+
+std::string JsLiteralFromUtf8(std::string_view utf8) {
+    std::string literal = "\"";
+    for (const char32_t c : CodePoints(utf8)) {
+        if (StandsAsItself(c)) {
+            literal.push_back(static_cast<char>(c));
+        } else {
+            AppendEscape(literal, c);
+        }
+    }
+    literal.push_back('"');
+    return literal;
+}
+
+void WriteSearchData(std::vector<SearchEntry>& newestFirst, const SearchFileSink& write) {
+    const std::size_t count = newestFirst.size();
+    if (count >= (std::size_t{1} << kRankBits)) {
+        throw platform::Error("Too many messages to index");
+    }
+    std::vector<std::u16string> texts(count);
+    std::size_t total = 0;
+    for (std::size_t rank = 0; rank < count; ++rank) {
+        SearchEntry& entry = newestFirst[rank];
+        const std::size_t ordinal = count - 1 - rank;
+        write(std::string(kSearchTextFolder) + "/" + std::to_string(ordinal) + ".js",
+              TextFile(ordinal, entry));
+        texts[rank] = FoldedUnits(entry.text);
+        total += texts[rank].size();
+        std::string().swap(entry.text);
+    }
+    const auto files = static_cast<std::uint32_t>(
+        std::bit_ceil(std::max<std::size_t>(1, total / kUnitsPerIndexFile)));
+    // Each pass makes the index files whose number leaves this remainder.
+    const auto passes = static_cast<std::uint32_t>(
+        std::clamp<std::size_t>(total * 2 * sizeof(std::uint64_t) / kGramsInMemory + 1, 1, files));
+    std::vector<std::uint64_t> grams;
+    for (std::uint32_t pass = 0; pass < passes; ++pass) {
+        std::vector<std::vector<std::uint64_t>> postings((files - pass + passes - 1) / passes);
+        for (std::size_t rank = 0; rank < count; ++rank) {
+            GramsOf(texts[rank], grams);
+            for (const std::uint64_t gram : grams) {
+                const std::uint32_t file = GramHash(gram) & (files - 1);
+                if (file % passes == pass) {
+                    postings[file / passes].push_back(gram << kRankBits | rank);
+                }
+            }
+        }
+        for (std::size_t at = 0; at < postings.size(); ++at) {
+            const auto number = static_cast<std::uint32_t>(at * passes + pass);
+            write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
+                  IndexFile(number, postings[at]));
+            std::vector<std::uint64_t>().swap(postings[at]);
+        }
+    }
+    write(kSearchMeta,
+          "krvSearch.meta(" + std::to_string(count) + "," + std::to_string(files) + ");\n");
+}
+
+}  // namespace krvmsg::archive

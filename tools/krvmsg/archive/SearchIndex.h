@@ -1,0 +1,52 @@
+// The data that the archive's search page reads, as classic scripts (a browser loads nothing else
+// into a page opened from the disk): each calls a function of search.js with its data.
+//   search/meta.js      the number of messages and of index files, the category captions;
+//   search/i/<n>.js     index file n: for every character, and every pair of adjacent characters,
+//                       of the messages' texts (ASCII letters folded to lower case) whose hash
+//                       falls on n, the messages that hold it;
+//   search/t/<n>.js     the text of the n-th message counted from the oldest, with its folder,
+//                       category, date caption and title, which a candidate is checked against
+//                       and its excerpt cut from.
+// Messages are ranked newest first, and each gram's messages are coded in that order, so that a
+// query meets its first results first. Numbering the text files from the oldest keeps their names
+// when newer messages come. Message texts stay GBK: the page loads the text files as GBK, which
+// holds a Chinese character in two bytes where UTF-8 takes three and an escape six.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krvmsg::archive {
+
+inline constexpr char kSearchFolder[] = "search";
+inline constexpr char kSearchMeta[] = "search/meta.js";
+inline constexpr char kSearchIndexFolder[] = "search/i";
+inline constexpr char kSearchTextFolder[] = "search/t";
+
+struct SearchEntry {
+    std::string folder;           // under the messages folder
+    std::string categoryCaption;  // UTF-8
+    std::string dateCaption;      // GBK
+    std::string title;            // GBK
+    std::string text;             // GBK, as krv::MessageText gives it
+};
+
+// Receives each file of the search data: its name under the archive's root and its bytes.
+using SearchFileSink = std::function<void(const std::string& name, std::string_view bytes)>;
+
+// Writes every file of the search data for entries, which come newest first. Each entry's text
+// is released once its text file is written.
+void WriteSearchData(std::vector<SearchEntry>& newestFirst, const SearchFileSink& write);
+
+// A JavaScript string literal, in double quotes, that reads as the GBK text gbk when its file is
+// loaded as GBK: GB2312's Chinese characters stand as their two bytes, every other character that
+// is not plain printable ASCII as a \u escape (quotes, backslashes, "<", control characters and
+// bytes that are not GBK among them), so that no text ends its string or its script.
+std::string JsLiteralFromGbk(std::string_view gbk);
+
+// A JavaScript string literal of ASCII only, for UTF-8 text.
+std::string JsLiteralFromUtf8(std::string_view utf8);
+
+}  // namespace krvmsg::archive
