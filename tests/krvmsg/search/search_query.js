@@ -1,6 +1,7 @@
 // Runs the archive's search script as the search page does, over an archive on the disk: each
-// line of the standard input is a query (a JSON string); each line of the output tells, as JSON,
-// the folders of the messages found (in the order shown) and the count shown once complete.
+// line of the standard input is a query (a JSON string); each line of the output tells the count
+// shown once the search is complete, then the folders of the messages found, in the order shown.
+// Fails when a count shown early differs, or an excerpt marks anything but the query.
 // Usage: node search_query.js SEARCH_JS ARCHIVE
 "use strict";
 const fs = require("fs");
@@ -30,20 +31,19 @@ async function answer(query) {
     if (shownCount !== null && shownCount !== count) {
         throw new Error(`the count shown at once, ${shownCount}, is not the count ${count}`);
     }
-    return {
-        count,
-        folders: found.map((result) => result.entry.folder),
-        marked: found.map((result) => {
-            const parts = krvSearch.excerpt(result, search.folded.length);
-            return parts[1];
-        }),
-    };
+    for (const result of found) {
+        const marked = krvSearch.excerpt(result, search.folded.length)[1];
+        if (marked.toLowerCase() !== query.toLowerCase()) {
+            throw new Error(`the excerpt marks ${JSON.stringify(marked)} for ${JSON.stringify(query)}`);
+        }
+    }
+    return [count].concat(found.map((result) => result.entry.folder)).join(" ");
 }
 
 (async () => {
     const lines = fs.readFileSync(0, "utf8").split("\n").filter((line) => line !== "");
     for (const line of lines) {
-        process.stdout.write(JSON.stringify(await answer(JSON.parse(line))) + "\n");
+        process.stdout.write((await answer(JSON.parse(line))) + "\n");
     }
 })().catch((error) => {
     process.stderr.write(String(error && error.stack || error) + "\n");
