@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Exports a small history folder with krvmsg and looks at the archive in headless Chromium,
 through chromedriver's WebDriver HTTP interface on the loopback address: what a user sees on the
-index, a category page and message pages, and that a hostile message runs nothing and reaches
-no network.
+index, a category page and message pages, that a hostile message runs nothing and reaches
+no network, and that the search page finds messages as the user types; the search page is also
+photographed in Firefox, where it is installed.
 
 Usage: export_in_browser.py --krvmsg KRVMSG --pictures DIR --work DIR
-                            [--chromium PATH] [--chromedriver PATH]
+                            [--chromium PATH] [--chromedriver PATH] [--firefox PATH]
 Screenshots of the pages are saved in the work folder. Exits 0 when every check passes, 1 when
 one fails, 77 when no browser is installed (CTest reports the test as skipped).
 """
@@ -23,7 +24,9 @@ import sys
 import threading
 import time
 import urllib.error
+import urllib.parse
 import urllib.request
+import zlib
 from pathlib import Path
 
 LOOPBACK = "127.0.0.1"
@@ -36,6 +39,11 @@ NEW_TITLE = "病毒预警：新型蠕虫传播"
 OLD_TITLE = "旧病毒通告"
 WRONG_CHARSET_TITLE = "声明了错误字符集的中文页面"
 HOSTILE_TITLE = "<script>document.title='TITLE-RAN'</script> & \"quotes\""
+# Text of the hostile page that reads as markup and script.
+HOSTILE_TEXT = "<img src=x onerror=\"document.title='EXCERPT-RAN'\"> javascript:document.title='JS'"
+# Messages enough for more than one page of results.
+BOOKS = 25
+BOOK_WORD = "电子书"
 
 
 class Failure(Exception):
@@ -110,6 +118,8 @@ def write_history(args, work, beacon_port):
         "<script>document.title = 'SCRIPT-RAN'; top.document.title = 'SCRIPT-RAN';"
         "document.write('<p id=marker>script ran</p>');</script>\r\n</head>\r\n"
         "<body>\r\n<h3 id=\"headline\">危险</h3>\r\n"
+        "<p>" + HOSTILE_TEXT.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;") +
+        "</p>\r\n"
         "<img id=\"broken\" src=\"missing.png\" onerror=\"document.title='ONERROR-RAN';"
         "top.document.title='ONERROR-RAN'\">\r\n"
         f"<img id=\"remote\" src=\"{beacon}/picture.png\">\r\n"
@@ -118,6 +128,10 @@ def write_history(args, work, beacon_port):
         "<a id=\"up\" href=\"../../index.html\" target=\"_top\">escape</a>\r\n"
         "</body></html>\r\n")
     pack("7=abc20060101000000<&>\"'.msg", "javascript:alert(1)", hostile.encode("gbk"), [])
+    for n in range(BOOKS):
+        pack(f"6=abc200701{n + 1:02d}080000.msg", f"http://books.example.com/{n}",
+             (f"<html>\r\n<head>\r\n<title>{BOOK_WORD}第{n + 1}册</title>\r\n</head>\r\n"
+              f"<body><p>本周新到的{BOOK_WORD}：第{n + 1}册。</p></body></html>").encode("gbk"), [])
     return history
 
 
@@ -319,6 +333,213 @@ def check_hostile(driver, archive, shots):
     driver.screenshot(shots / "hostile.png")
 
 
+# What the search page shows, once it has settled: its count and every result.
+SEARCH_STATE = """
+const status = document.getElementById('status').textContent;
+if (/\u6b63\u5728/.test(status)) { return null; }  // "正在" (searching, counting)
+const texts = css => Array.from(document.querySelectorAll(css)).map(e => e.textContent);
+return {status: status, query: document.getElementById('q').value, search: location.search,
+        titles: texts('#results a.title'), marks: texts('#results mark'),
+        categories: texts('#results .category'), dates: texts('#results .date'),
+        excerpts: texts('#results .excerpt'),
+        hrefs: Array.from(document.querySelectorAll('#results a.title')).map(a => a.href),
+        more: !document.getElementById('more').hidden,
+        markup: document.querySelectorAll('#results *:not(li):not(div):not(span):not(a):not(p)'
+                                          + ':not(mark)').length,
+        loaded: krvSearch.loaded.slice(), title: document.title};
+"""
+
+
+def found(count):
+    return f"找到 {count} 条信息"
+
+
+def nothing_found(query):
+    return f"没有找到包含“{query}”的信息。"
+
+
+def settled(driver):
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        state = driver.run(SEARCH_STATE)
+        if state is not None:
+            return state
+        time.sleep(0.05)
+    raise Failure("the search page did not settle")
+
+
+def type_query(driver, text):
+    box = driver.element("#q")
+    box_id = next(iter(box.values()))
+    driver.call("POST", driver.path(f"/element/{box_id}/clear"), {})
+    driver.call("POST", driver.path(f"/element/{box_id}/value"), {"text": text})
+    # The status changes as the search starts; wait for this query's answer.
+    deadline = time.monotonic() + 20
+    while driver.run("return document.getElementById('q').value") != text:
+        if time.monotonic() > deadline:
+            raise Failure(f"the box does not take {text}")
+        time.sleep(0.05)
+    return settled(driver)
+
+
+def loaded_bytes(archive, state):
+    """The bytes of the data files the search loaded, as they stand in the archive."""
+    return sum((archive / path).stat().st_size for path in state["loaded"])
+
+
+def check_search(driver, archive, shots):
+    search_page = (archive / "search.html").as_uri()
+    driver.open(search_page)
+    check(settled(driver)["status"] == "", "the search page opens with an empty box and no count")
+
+    state = type_query(driver, "病毒预警")
+    check(state["titles"] == [NEW_TITLE] and state["status"] == found(1),
+          f"a Chinese word finds the message that holds it: {state['titles']} {state['status']}")
+    check(state["marks"] == ["病毒预警"] and state["categories"] == [VIRUS_ALERTS] and
+          state["dates"] == ["2005年06月01日 12:00:00"],
+          f"the result shows its category, its date and an excerpt with the match marked: {state}")
+    check(state["hrefs"][0].startswith(archive.as_uri() + "/messages/") and
+          state["hrefs"][0].endswith("/index.html"), "the result's title links its message page")
+    check(state["search"] == "?q=" + urllib.parse.quote("病毒预警"),
+          f"the address holds the query: {state['search']}")
+    loaded = loaded_bytes(archive, state)
+    check(0 < loaded < 20000 and all(p.startswith("search/") for p in state["loaded"]),
+          f"the query loaded only search data files, {loaded} bytes: {state['loaded']}")
+    print(f"bytes loaded for the first query: {loaded}")
+    driver.screenshot(shots / "search.png")
+
+    state = type_query(driver, "FILES.example")
+    check(state["titles"] == [OLD_TITLE] and state["marks"] == ["files.example"],
+          f"a word of the link finds its message, whatever its case: {state['titles']}")
+    state = type_query(driver, "msgpic1")
+    check(state["titles"] == [] and state["status"] == nothing_found("msgpic1"),
+          f"a word only in a picture's file name finds nothing: {state['status']}")
+    state = type_query(driver, "不存在的内容")
+    check(state["titles"] == [] and not state["more"] and
+          state["status"] == nothing_found("不存在的内容"), "a query that matches nothing says so")
+
+    state = type_query(driver, BOOK_WORD)
+    check(len(state["titles"]) == 20 and state["more"] and state["status"] == found(BOOKS),
+          f"twenty results show at a time with the count of all: {state['status']}")
+    check(state["titles"][0] == f"{BOOK_WORD}第{BOOKS}册" and
+          state["dates"] == sorted(state["dates"], reverse=True),
+          f"results come newest first: {state['titles'][:3]} {state['dates'][:3]}")
+    driver.click(driver.element("#more"))
+    state = settled(driver)
+    deadline = time.monotonic() + 10
+    while len(state["titles"]) < BOOKS and time.monotonic() < deadline:
+        state = settled(driver)
+    check(len(state["titles"]) == BOOKS and not state["more"] and
+          state["titles"][-1] == f"{BOOK_WORD}第1册", "the button shows the rest of the results")
+    driver.screenshot(shots / "search-more.png")
+
+    address = driver.run("return location.href")
+    driver.open(address)
+    state = settled(driver)
+    check(state["query"] == BOOK_WORD and state["status"] == found(BOOKS),
+          "the address opened again shows the same search")
+    driver.click(driver.element("#results a.title"))
+    check(driver.run("return document.querySelector('h1.title').textContent") ==
+          f"{BOOK_WORD}第{BOOKS}册", "a result's title opens its message page")
+    driver.call("POST", driver.path("/back"), {})
+    state = settled(driver)
+    check(state["query"] == BOOK_WORD and len(state["titles"]) == 20,
+          "going back returns to the search with its results")
+
+    for query in ("<script>", "onerror=", "javascript:document"):
+        state = type_query(driver, query)
+        check(len(state["titles"]) == 1 and state["markup"] == 0 and
+              state["title"] == driver.run("return document.title") and
+              query.lower() in state["excerpts"][0].lower(),
+              f"a hostile message is found by {query} and shown as text: {state['excerpts']}")
+    time.sleep(0.5)
+    check(driver.run("return document.title") == "搜索信息",
+          "nothing of the hostile message ran on the search page")
+    check(Beacon.requests == [], f"the search reached no network: {Beacon.requests}")
+    driver.screenshot(shots / "search-hostile.png")
+
+    driver.open((archive / "index.html").as_uri())
+    box = driver.element("input[name=q]")
+    box_id = next(iter(box.values()))
+    driver.call("POST", driver.path(f"/element/{box_id}/value"), {"text": BOOK_WORD + "\ue007"})
+    deadline = time.monotonic() + 10
+    while not driver.run("return location.pathname").endswith("/search.html"):
+        if time.monotonic() > deadline:
+            raise Failure("the index's search box does not open the search page")
+        time.sleep(0.05)
+    state = settled(driver)
+    check(state["query"] == BOOK_WORD and state["status"] == found(BOOKS),
+          "the index's search box opens the search page with its query")
+
+
+def png_pixels(file):
+    """Width, height and the RGB(A) rows of an 8-bit, non-interlaced PNG file."""
+    data = Path(file).read_bytes()
+    at, chunks, header = 8, [], None
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + length
+    width, height = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    if header[8] != 8 or header[9] not in (2, 6) or header[12] != 0:
+        raise Failure(f"unexpected PNG format in {file}")
+    step = 3 if header[9] == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    rows, previous, stride = [], bytearray(width * step), width * step
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - step] if x >= step else 0
+            up = previous[x]
+            corner = previous[x - step] if x >= step else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, step, rows
+
+
+def marked_pixels(file):
+    """Pixels of the colour that marks a match in an excerpt (#ff6)."""
+    width, height, step, rows = png_pixels(file)
+    return sum(1 for row in rows for x in range(0, width * step, step)
+               if row[x] == 0xFF and row[x + 1] == 0xFF and row[x + 2] == 0x66)
+
+
+def check_firefox(firefox, archive, work):
+    """Photographs the search page opened from the disk in headless Firefox: with results, the
+    matches are marked; with none, nothing is."""
+    shots = {}
+    for name, query in (("firefox-search.png", BOOK_WORD), ("firefox-nothing.png", "不存在的内容")):
+        profile = work / "firefox-profile"
+        shutil.rmtree(profile, ignore_errors=True)
+        profile.mkdir()
+        shot = work / name
+        shot.unlink(missing_ok=True)
+        url = (archive / "search.html").as_uri() + "?q=" + urllib.parse.quote(query)
+        subprocess.run([firefox, "--headless", "--no-remote", "--profile", str(profile),
+                        "--window-size=1000,900", "--screenshot", str(shot), url],
+                       capture_output=True, timeout=120,
+                       env=dict(os.environ, MOZ_HEADLESS="1"))
+        check(shot.is_file(), f"Firefox photographed the search page for {query}")
+        print(f"screenshot: {shot}")
+        shots[name] = marked_pixels(shot)
+    check(shots["firefox-search.png"] > 500 and shots["firefox-nothing.png"] == 0,
+          f"in Firefox the search page shows its results with the matches marked: {shots}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--krvmsg", required=True)
@@ -326,6 +547,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--chromium", default=shutil.which("chromium"))
     parser.add_argument("--chromedriver", default=shutil.which("chromedriver"))
+    parser.add_argument("--firefox", default=shutil.which("firefox-esr") or shutil.which("firefox"))
     args = parser.parse_args()
     if not args.chromium or not args.chromedriver:
         print("chromium or chromedriver is not installed (scripts/install-deps.sh installs them)")
@@ -364,6 +586,11 @@ def main():
                       work / "message-charset.png")
         check_message(driver, pages[OLD_TITLE], OLD_TITLE, 0, work / "message-utf8.png")
         check_hostile(driver, archive, work)
+        check_search(driver, archive, work)
+        if args.firefox:
+            check_firefox(args.firefox, archive, work)
+        else:
+            print("firefox is not installed: the search page is not photographed in Firefox")
     except Failure as failure:
         print(f"FAILED: {failure}")
         return 1

@@ -31,6 +31,7 @@ var krvSearch = (function () {
             return Promise.resolve();
         }
         if (!loading[path]) {
+            api.loaded.push(path);
             loading[path] = loader(path).then(function () {
                 if (!has()) {
                     throw new Error(path);
@@ -257,6 +258,8 @@ var krvSearch = (function () {
         },
         Search: Search,
         excerpt: excerpt,
+        // The data files loaded so far, in order: what a query cost.
+        loaded: [],
         PAGE: PAGE
     };
     return api;
