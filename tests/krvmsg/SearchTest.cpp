@@ -12,6 +12,7 @@
 
 #include "base/Gbk.h"
 #include "message_store/MessageWriter.h"
+#include "tests/krvmsg/ToolProcess.h"
 #include "tests/support/GbkText.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/krvmsg/archive/ArchiveFolder.h"
@@ -99,20 +100,23 @@ Answer Expected(const std::vector<SearchEntry>& entries, const std::vector<std::
 
 class SearchDataTest : public ::testing::Test {
   protected:
-    // Writes the search data of the texts (GBK), the first the newest.
-    void Write(const std::vector<std::string>& texts) {
+    // Writes the search data of the texts (GBK), the first the newest, with the grams of the
+    // texts held in gramBudget bytes.
+    void Write(const std::vector<std::string>& texts, std::size_t gramBudget = kSearchGramBudget) {
         texts_ = texts;
         entries_.clear();
         for (std::size_t i = 0; i < texts.size(); ++i) {
             entries_.push_back({"m" + std::to_string(i), "c", "d", "t", texts[i]});
         }
-        std::vector<SearchEntry> written = entries_;
         for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
             fs::create_directories(root_ / folder);
         }
-        WriteSearchData(written, [&](const std::string& name, std::string_view bytes) {
-            std::ofstream(root_ / name, std::ios::binary) << bytes;
-        });
+        WriteSearchData(
+            entries_.size(), [&](std::size_t rank) { return entries_[rank]; },
+            [&](const std::string& name, std::string_view bytes) {
+                std::ofstream(root_ / name, std::ios::binary) << bytes;
+            },
+            [&](const std::string& name) { return krv::test::ReadFile(root_ / name); }, gramBudget);
     }
 
     void ExpectAnswers(const std::vector<std::string>& queries) {
@@ -146,8 +150,12 @@ const std::vector<std::string> kTexts = {
     Gbk("旧病毒通告 病毒预警"),
 };
 
-TEST_F(SearchDataTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
-    Write(kTexts);
+// The same texts and queries whether the index is made from grams held in memory or in passes
+// that read the texts again.
+class SearchQueryTest : public SearchDataTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
+    Write(kTexts, GetParam());
     ExpectAnswers({
         "病",
         "毒",
@@ -183,6 +191,12 @@ TEST_F(SearchDataTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
     });
 }
 
+INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
+                         ::testing::Values(kSearchGramBudget, std::size_t{256}),
+                         [](const auto& info) {
+                             return info.index == 0 ? "InMemory" : "InPasses";
+                         });
+
 // Enough messages for many index files and results beyond the first page, each holding a
 // few of the words.
 TEST_F(SearchDataTest, AnswersQueriesOverManyMessagesNewestFirst) {
@@ -198,7 +212,7 @@ TEST_F(SearchDataTest, AnswersQueriesOverManyMessagesNewestFirst) {
         }
         texts.push_back(Gbk(text));
     }
-    Write(texts);
+    Write(texts, 64 * 1024);
     ExpectAnswers({"病", "病毒", "毒预", "病毒第1号", "worm第", "WORM第12号", "精华第9", "号。",
                    "图书第96号。技术", "合订本第50号。精"});
 }

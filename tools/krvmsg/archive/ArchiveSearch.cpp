@@ -38,21 +38,23 @@ void PublishSearch(ArchiveFolder& archive, const std::string& historyDir,
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
         return krv::CompareDateCaptions(a.first, b.first) < 0;
     });
-    std::vector<SearchEntry> entries;
-    entries.reserve(dated.size());
-    for (auto& [caption, message] : dated) {
-        entries.push_back({message->folder, std::string(CategoryCaption(categoryOf(*message))),
-                           std::move(caption), message->title, TextOf(historyDir, *message)});
-    }
     archive.MakeFolder(kSearchFolder);
     for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
         archive.MakeFolder(folder);
     }
     std::unordered_set<std::string> written;
-    WriteSearchData(entries, [&](const std::string& name, std::string_view bytes) {
-        archive.Publish(name, bytes);
-        written.insert(name);
-    });
+    WriteSearchData(
+        dated.size(),
+        [&](std::size_t rank) {
+            auto& [caption, message] = dated[rank];
+            return SearchEntry{message->folder, std::string(CategoryCaption(categoryOf(*message))),
+                               std::move(caption), message->title, TextOf(historyDir, *message)};
+        },
+        [&](const std::string& name, std::string_view bytes) {
+            archive.Publish(name, bytes);
+            written.insert(name);
+        },
+        [&](const std::string& name) { return archive.Read(name).value_or(""); });
     for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
         archive.RemoveFilesBut(folder, written);
     }

@@ -14,8 +14,6 @@ namespace {
 // About this many characters of text make one index file of a few kilobytes: a query loads a
 // few such files whatever the size of the archive.
 constexpr std::size_t kUnitsPerIndexFile = 4096;
-// The grams held at once while the index is made, in bytes; a larger archive takes more passes.
-constexpr std::size_t kGramsInMemory = std::size_t{192} << 20;
 // A gram and a message rank share one 64-bit word: the rank takes the low bits.
 constexpr int kRankBits = 24;
 constexpr std::uint64_t kSingle = std::uint64_t{1} << 32;
@@ -76,22 +74,6 @@ char16_t CharAt(std::string_view gbk, std::size_t at, std::size_t length) {
     const auto lead = static_cast<unsigned char>(gbk[at]);
     return length == 1 ? CharTable()[lead]
                        : CharTable()[lead << 8 | static_cast<unsigned char>(gbk[at + 1])];
-}
-
-// The text as the index sees it: UTF-16, ASCII letters in lower case.
-std::u16string FoldedUnits(std::string_view gbk) {
-    std::u16string units;
-    units.reserve(gbk.size());
-    for (std::size_t at = 0; at < gbk.size();) {
-        const std::size_t length = base::GbkCharLength(gbk, at);
-        char16_t c = CharAt(gbk, at, length);
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-        units.push_back(c);
-        at += length;
-    }
-    return units;
 }
 
 void AppendEscape(std::string& out, char32_t c) {
@@ -219,20 +201,34 @@ void AppendEntry(std::string& out, std::uint64_t gram, const std::vector<std::ui
         .append("\"");
 }
 
-std::string IndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings) {
-    std::sort(postings.begin(), postings.end());
-    std::string file = "krvSearch.index(" + std::to_string(number) + ",[";
+std::uint32_t IndexFileOf(std::uint64_t posting, std::uint32_t files) {
+    return GramHash(posting >> kRankBits) & (files - 1);
+}
+
+// Writes the index files of one pass from its grams, ordered here by file, gram and rank.
+void WriteIndexFiles(std::uint32_t files, std::uint32_t pass, std::uint32_t passes,
+                     std::vector<std::uint64_t>& postings, const SearchFileSink& write) {
+    std::sort(postings.begin(), postings.end(), [&](std::uint64_t a, std::uint64_t b) {
+        const std::uint32_t fileA = IndexFileOf(a, files);
+        const std::uint32_t fileB = IndexFileOf(b, files);
+        return fileA != fileB ? fileA < fileB : a < b;
+    });
+    std::size_t at = 0;
     std::vector<std::uint32_t> ranks;
-    for (std::size_t at = 0; at < postings.size();) {
-        const std::uint64_t gram = postings[at] >> kRankBits;
-        ranks.clear();
-        for (; at < postings.size() && postings[at] >> kRankBits == gram; ++at) {
-            ranks.push_back(postings[at] & ((std::uint32_t{1} << kRankBits) - 1));
+    for (std::uint32_t number = pass; number < files; number += passes) {
+        std::string file = "krvSearch.index(" + std::to_string(number) + ",[";
+        while (at < postings.size() && IndexFileOf(postings[at], files) == number) {
+            const std::uint64_t gram = postings[at] >> kRankBits;
+            ranks.clear();
+            for (; at < postings.size() && postings[at] >> kRankBits == gram; ++at) {
+                ranks.push_back(postings[at] & ((std::uint32_t{1} << kRankBits) - 1));
+            }
+            AppendEntry(file, gram, ranks);
         }
-        AppendEntry(file, gram, ranks);
+        file.append("]);\n");
+        write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js", file);
     }
-    file.append("]);\n");
-    return file;
+    std::vector<std::uint64_t>().swap(postings);
 }
 
 std::string TextFile(std::size_t ordinal, const SearchEntry& entry) {
@@ -248,6 +244,30 @@ std::string TextFile(std::size_t ordinal, const SearchEntry& entry) {
         .append(JsLiteralFromGbk(entry.text))
         .append(");\n");
     return file;
+}
+
+// The characters of the text in a text file (its last string), as the page reads them, ASCII
+// letters folded to lower case.
+std::u16string UnitsOfTextFile(std::string_view file) {
+    const std::size_t start = file.rfind(",\"") + 2;
+    const std::size_t end = file.rfind('"');
+    std::u16string units;
+    units.reserve(end - start);
+    for (std::size_t at = start; at < end;) {
+        const auto byte = static_cast<unsigned char>(file[at]);
+        char16_t c = byte;
+        if (byte == '\\') {
+            c = static_cast<char16_t>(std::stoul(std::string(file.substr(at + 2, 4)), nullptr, 16));
+            at += 6;
+        } else if (byte >= 0x80) {
+            c = CharAt(file, at, 2);
+            at += 2;
+        } else {
+            ++at;
+        }
+        units.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c);
+    }
+    return units;
 }
 
 }  // namespace
@@ -284,45 +304,56 @@ std::string JsLiteralFromUtf8(std::string_view utf8) {
     return literal;
 }
 
-void WriteSearchData(std::vector<SearchEntry>& newestFirst, const SearchFileSink& write) {
-    const std::size_t count = newestFirst.size();
+void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
+                     const SearchFileSink& write, const SearchFileSource& read,
+                     std::size_t gramBudget) {
     if (count >= (std::size_t{1} << kRankBits)) {
         throw platform::Error("Too many messages to index");
     }
-    std::vector<std::u16string> texts(count);
-    std::size_t total = 0;
+    const auto textFileName = [&](std::size_t rank) {
+        return std::string(kSearchTextFolder) + "/" + std::to_string(count - 1 - rank) + ".js";
+    };
+    // The text files first, and the grams of every message while they fit in memory. The grams
+    // come from the text file itself, so that the index holds what the page will read.
+    std::vector<std::uint64_t> postings;
+    std::vector<std::uint64_t> grams;
+    std::size_t units = 0;
+    std::size_t gramCount = 0;
     for (std::size_t rank = 0; rank < count; ++rank) {
-        SearchEntry& entry = newestFirst[rank];
-        const std::size_t ordinal = count - 1 - rank;
-        write(std::string(kSearchTextFolder) + "/" + std::to_string(ordinal) + ".js",
-              TextFile(ordinal, entry));
-        texts[rank] = FoldedUnits(entry.text);
-        total += texts[rank].size();
-        std::string().swap(entry.text);
+        const std::string file = TextFile(count - 1 - rank, entryAt(rank));
+        write(textFileName(rank), file);
+        const std::u16string text = UnitsOfTextFile(file);
+        units += text.size();
+        GramsOf(text, grams);
+        gramCount += grams.size();
+        if (gramCount * sizeof(std::uint64_t) <= gramBudget) {
+            for (const std::uint64_t gram : grams) {
+                postings.push_back(gram << kRankBits | rank);
+            }
+        } else {
+            std::vector<std::uint64_t>().swap(postings);
+        }
     }
     const auto files = static_cast<std::uint32_t>(
-        std::bit_ceil(std::max<std::size_t>(1, total / kUnitsPerIndexFile)));
-    // Each pass makes the index files whose number leaves this remainder.
+        std::bit_ceil(std::max<std::size_t>(1, units / kUnitsPerIndexFile)));
+    // Each pass makes the index files whose number leaves its remainder; when the grams did not
+    // fit, each pass reads the texts again for its own.
+    const bool held = gramCount * sizeof(std::uint64_t) <= gramBudget;
     const auto passes = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(total * 2 * sizeof(std::uint64_t) / kGramsInMemory + 1, 1, files));
-    std::vector<std::uint64_t> grams;
+        std::clamp<std::size_t>(gramCount * sizeof(std::uint64_t) / gramBudget + 1, 1, files));
     for (std::uint32_t pass = 0; pass < passes; ++pass) {
-        std::vector<std::vector<std::uint64_t>> postings((files - pass + passes - 1) / passes);
-        for (std::size_t rank = 0; rank < count; ++rank) {
-            GramsOf(texts[rank], grams);
-            for (const std::uint64_t gram : grams) {
-                const std::uint32_t file = GramHash(gram) & (files - 1);
-                if (file % passes == pass) {
-                    postings[file / passes].push_back(gram << kRankBits | rank);
+        if (!held) {
+            postings.clear();
+            for (std::size_t rank = 0; rank < count; ++rank) {
+                GramsOf(UnitsOfTextFile(read(textFileName(rank))), grams);
+                for (const std::uint64_t gram : grams) {
+                    if ((GramHash(gram) & (files - 1)) % passes == pass) {
+                        postings.push_back(gram << kRankBits | rank);
+                    }
                 }
             }
         }
-        for (std::size_t at = 0; at < postings.size(); ++at) {
-            const auto number = static_cast<std::uint32_t>(at * passes + pass);
-            write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
-                  IndexFile(number, postings[at]));
-            std::vector<std::uint64_t>().swap(postings[at]);
-        }
+        WriteIndexFiles(files, pass, passes, postings, write);
     }
     write(kSearchMeta,
           "krvSearch.meta(" + std::to_string(count) + "," + std::to_string(files) + ");\n");

@@ -33,12 +33,22 @@ struct SearchEntry {
     std::string text;             // GBK, as krv::MessageText gives it
 };
 
+// The entry of the message of a rank, newest first from 0.
+using SearchEntrySource = std::function<SearchEntry(std::size_t rank)>;
 // Receives each file of the search data: its name under the archive's root and its bytes.
 using SearchFileSink = std::function<void(const std::string& name, std::string_view bytes)>;
+// Gives the bytes of a file that the sink received.
+using SearchFileSource = std::function<std::string(const std::string& name)>;
 
-// Writes every file of the search data for entries, which come newest first. Each entry's text
-// is released once its text file is written.
-void WriteSearchData(std::vector<SearchEntry>& newestFirst, const SearchFileSink& write);
+// The memory, in bytes, that the grams of the messages may take while the index is made.
+inline constexpr std::size_t kSearchGramBudget = std::size_t{32} << 20;
+
+// Writes every file of the search data for count messages, asking for each entry once, in order
+// of rank. No more than one message's text is held at once: where the grams of all messages take
+// more than gramBudget bytes, the index is made in passes that read the text files again.
+void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
+                     const SearchFileSink& write, const SearchFileSource& read,
+                     std::size_t gramBudget = kSearchGramBudget);
 
 // A JavaScript string literal, in double quotes, that reads as the GBK text gbk when its file is
 // loaded as GBK: GB2312's Chinese characters stand as their two bytes, every other character that
