@@ -17,6 +17,7 @@
 #include "tools/krvmsg/archive/ArchiveFolder.h"
 #include "tools/krvmsg/archive/ArchiveManifest.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
+#include "tools/krvmsg/archive/ArchiveNavigation.h"
 #include "tools/krvmsg/archive/ArchivePages.h"
 #include "tools/krvmsg/archive/ExportHistory.h"
 #include "tools/krvmsg/archive/HtmlText.h"
@@ -159,6 +160,39 @@ TEST(ArchiveManifest, KeepsEveryByteOfNamesTitlesAndErrors) {
     }
 }
 
+// Each page links its neighbours in its category's newest-first order, equal dates in the order
+// found; the newest has no newer one, the oldest no older one, a category of one neither.
+TEST(ArchiveNavigation, LinksTheNeighboursInEachCategoryNewestFirst) {
+    std::vector<ArchivedMessage> messages;
+    for (const auto& [name, folder] :
+         std::vector<std::pair<std::string, std::string>>{{"4=abc20050101000000.msg", "a"},
+                                                          {"5=abc20090101000000.msg", "b"},
+                                                          {"4=abc20070101000000.msg", "c"},
+                                                          {"4=abc20060101000000x.msg", "d"},
+                                                          {"4=abc20060101000000y.msg", "e"}}) {
+        messages.push_back({name, {}, folder, "", ""});
+    }
+    const std::vector<std::string> lines = NavigationLines(
+        messages, [](const ArchivedMessage& message) { return message.fileName[0] - '0'; });
+    const auto line = [](const char* newer, const char* older) {
+        const auto link = [](const char* className, const char* text, const char* folder) {
+            return folder == nullptr
+                       ? std::string("<span class=\"") + className + "\">" + text + "</span>"
+                       : std::string("<a class=\"") + className + "\" href=\"../" + folder +
+                             "/index.html\">" + text + "</a>";
+        };
+        return "<p class=\"nav\">" + link("newer", "上一条", newer) + " | " +
+               link("older", "下一条", older) + "</p>\n";
+    };
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{line("e", nullptr), line(nullptr, nullptr),
+                                        line(nullptr, "d"), line("c", "e"), line("d", "a")}));
+    const std::string page = "<p>x</p>\n" + std::string(kNavigationPlaceholder) + "<h1>t</h1>";
+    EXPECT_EQ(WithNavigation(page, lines[0]), "<p>x</p>\n" + lines[0] + "<h1>t</h1>");
+    EXPECT_EQ(WithNavigation(WithNavigation(page, lines[0]), lines[3]),
+              "<p>x</p>\n" + lines[3] + "<h1>t</h1>");
+}
+
 class DamagedManifestTest : public ::testing::TestWithParam<std::string> {};
 
 // Anything but a whole manifest of this version counts as none, so that everything is written
@@ -178,7 +212,7 @@ TEST_P(DamagedManifestTest, ReadsAsEmpty) {
 
 // Each case: "<text to replace>" ">" "<replacement>".
 INSTANTIATE_TEST_SUITE_P(Archive, DamagedManifestTest,
-                         ::testing::Values("manifest 1>manifest 0", "\t1\t>\tx\t", "\t2\t>\t2x\t",
+                         ::testing::Values("manifest 2>manifest 1", "\t1\t>\tx\t", "\t2\t>\t2x\t",
                                            "file>fil", "4=a>4=%G", "\tt\t>\tt",
                                            "\n4=>4=", "\t\n>\t"),
                          [](const auto& info) { return "Edit" + std::to_string(info.index); });

@@ -116,12 +116,12 @@ TEST_F(KrvmsgExportTest, WritesTheTreeEachCategoryNewestFirstAndEachMessageWithI
     const std::string index = ReadFile(Out() / "index.html");
     EXPECT_NE(
         index.find(
-            "<a href=\"category-4.html\">病毒预警</a> <span class=\"count\">(6 messages)</span>"),
+            "<a href=\"category-4.html\">病毒预警</a> <span class=\"count\">(6 条信息)</span>"),
         std::string::npos)
         << index;
     EXPECT_NE(
         index.find(
-            "<a href=\"category-3.html\">业界新闻</a> <span class=\"count\">(1 message)</span>"),
+            "<a href=\"category-3.html\">业界新闻</a> <span class=\"count\">(1 条信息)</span>"),
         std::string::npos);
     for (const int empty : {1, 2, 5, 6, 7}) {
         EXPECT_NE(index.find("<li class=\"leaf empty\"><a href=\"category-" +
@@ -287,16 +287,15 @@ TEST_F(KrvmsgExportTest, DamagedMessagesAreListedWithTheReadersErrorAndReported)
     EXPECT_EQ(rows[2].title, "first");
     const std::string category = ReadFile(Out() / "category-5.html");
     std::size_t notes = 0;
-    for (std::size_t at = 0;
-         (at = category.find("class=\"note\">Could not be read: Stream read error", at)) !=
-         std::string::npos;
+    for (std::size_t at = 0; (at = category.find("class=\"note\">无法读取：Stream read error",
+                                                 at)) != std::string::npos;
          ++at) {
         ++notes;
     }
     EXPECT_EQ(notes, 2u);
     for (const Row& row : {rows[0], rows[1]}) {
         const std::string page = ReadFile(FolderOf(row) / "index.html");
-        EXPECT_NE(page.find("Could not be read: Stream read error"), std::string::npos);
+        EXPECT_NE(page.find("无法读取：Stream read error"), std::string::npos);
         EXPECT_EQ(page.find("<iframe"), std::string::npos);
         EXPECT_FALSE(fs::exists(FolderOf(row) / "msgpic1.jpg"));
     }
@@ -384,7 +383,16 @@ TEST_F(KrvmsgExportTest, ExportingAgainAddsNewRemovesDeletedAndRewritesOnlyWhatC
     EXPECT_EQ(second[2].title, "kept");
     EXPECT_EQ(Rows(2).size(), 1u);
     EXPECT_EQ(FolderOf(second[2]), kept);
-    EXPECT_EQ(Times(kept), keptTimes);
+    // Only the kept message's page changes: it links its new newer neighbour.
+    auto keptPageSet = Times(kept);
+    auto earlierPageSet = keptTimes;
+    keptPageSet.erase((kept / "index.html").string());
+    earlierPageSet.erase((kept / "index.html").string());
+    EXPECT_EQ(keptPageSet, earlierPageSet);
+    EXPECT_NE(ReadFile(kept / "index.html")
+                  .find("<a class=\"newer\" href=\"../" + FolderOf(second[1]).filename().string() +
+                        "/index.html\">"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(FolderOf(first[1])));  // deleted
     EXPECT_FALSE(fs::exists(FolderOf(first[0])));  // the version before the change
     std::size_t folders = 0;
@@ -402,11 +410,11 @@ TEST_F(KrvmsgExportTest, AnEmptyHistoryGivesEveryCategoryMarkedEmpty) {
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string index = ReadFile(Out() / "index.html");
     std::size_t empty = 0;
-    for (std::size_t at = 0; (at = index.find("(empty)", at)) != std::string::npos; ++at) {
+    for (std::size_t at = 0; (at = index.find("(空)", at)) != std::string::npos; ++at) {
         ++empty;
     }
     EXPECT_EQ(empty, 7u);
-    EXPECT_NE(ReadFile(Out() / "category-7.html").find("No messages."), std::string::npos);
+    EXPECT_NE(ReadFile(Out() / "category-7.html").find("没有信息。"), std::string::npos);
     EXPECT_EQ(WalkArchive(Out()).missing, std::vector<std::string>());
 }
 

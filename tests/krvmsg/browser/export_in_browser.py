@@ -251,10 +251,10 @@ def check_index(driver, archive, shots):
           "the index shows the category tree in the window's order")
     check([leaf["group"] for leaf in leaves].count(True) == 2, "the index has two groups")
     by_text = {leaf["text"]: leaf for leaf in leaves}
-    check(by_text[VIRUS_ALERTS]["count"] == "(3 messages)" and
+    check(by_text[VIRUS_ALERTS]["count"] == "(3 条信息)" and
           by_text[VIRUS_ALERTS]["href"] == "category-4.html",
           "a category shows its number of messages and links its page")
-    check(by_text[EMPTY_CATEGORY]["count"] == "(empty)", "an empty category is marked empty")
+    check(by_text[EMPTY_CATEGORY]["count"] == "(空)", "an empty category is marked empty")
     driver.screenshot(shots / "index.png")
 
 
@@ -294,6 +294,23 @@ def check_message(driver, page, title, pictures, shot):
               driver.run_async(DECODE, background) > 0,
               f"the background beside the page is shown and is a picture: {background}")
     driver.screenshot(shot)
+
+
+def check_navigation(driver, pages, listed):
+    """Each message page links its neighbours in the category's newest-first order."""
+    titles = [title for caption, title in listed]
+    driver.open(pages[titles[0]].as_uri())
+    check(driver.run("return document.querySelectorAll('p.nav a.newer').length") == 0,
+          "the newest message links no newer one")
+    for title in titles[1:]:
+        driver.click(driver.element("p.nav a.older"))
+        check(driver.run("return document.querySelector('h1.title').textContent") == title,
+              f"the older link leads to the next message of the category: {title}")
+    check(driver.run("return document.querySelectorAll('p.nav a.older').length") == 0,
+          "the oldest message links no older one")
+    driver.click(driver.element("p.nav a.newer"))
+    check(driver.run("return document.querySelector('h1.title').textContent") == titles[-2],
+          "the newer link leads back")
 
 
 def check_hostile(driver, archive, shots):
@@ -580,7 +597,9 @@ def main():
         driver.wait_ready(time.monotonic() + 30)
         driver.start(args.chromium, profile)
         check_index(driver, archive, work)
-        pages = check_category(driver, archive, work, listing(args, history, "4"))
+        listed = listing(args, history, "4")
+        pages = check_category(driver, archive, work, listed)
+        check_navigation(driver, pages, listed)
         check_message(driver, pages[NEW_TITLE], NEW_TITLE, 2, work / "message.png")
         check_message(driver, pages[WRONG_CHARSET_TITLE], WRONG_CHARSET_TITLE, 1,
                       work / "message-charset.png")

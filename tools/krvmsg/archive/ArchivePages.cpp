@@ -7,6 +7,7 @@
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
+#include "tools/krvmsg/archive/ArchiveNavigation.h"
 #include "tools/krvmsg/archive/HtmlText.h"
 #include "tools/krvmsg/archive/SearchPage.h"
 
@@ -35,14 +36,20 @@ constexpr std::string_view kStyle =
     ".caption{color:#666;font-size:90%}.caption .category{margin-right:.5em}"
     ".excerpt{margin:.2em 0}mark{background:#ff6}";
 
-// The status line's label, in the archive's UTF-8.
+// The archive's own words, in its UTF-8, with the window's terms: the status line's label, its
+// list's columns.
 constexpr std::string_view kLinkLabel = "连接地址：";
+constexpr std::string_view kDateColumn = "日期（时间）";
+constexpr std::string_view kTitleColumn = "标题";
+constexpr std::string_view kEmpty = "空";
+constexpr std::string_view kNoMessages = "没有信息。";
+constexpr std::string_view kUnreadable = "无法读取：";
 
 std::string MessageCount(int messages) {
     if (messages == 0) {
-        return "empty";
+        return std::string(kEmpty);
     }
-    return std::to_string(messages) + (messages == 1 ? " message" : " messages");
+    return std::to_string(messages) + " 条信息";
 }
 
 }  // namespace
@@ -123,7 +130,7 @@ std::string CategoryPage(int categoryNumber, const std::vector<const ArchivedMes
         .append("</h1>\n")
         .append(SearchBox());
     if (messages.empty()) {
-        page.append("<p class=\"empty\">No messages.</p>\n").append(kPageEnd);
+        page.append("<p class=\"empty\">").append(kNoMessages).append("</p>\n").append(kPageEnd);
         return page;
     }
     // Room for every row at once: a page of many messages grows by no copy of itself.
@@ -132,7 +139,11 @@ std::string CategoryPage(int categoryNumber, const std::vector<const ArchivedMes
         room += 160 + 2 * (message->folder.size() + message->title.size());
     }
     page.reserve(room);
-    page.append("<table>\n<thead><tr><th>Date</th><th>Title</th></tr></thead>\n<tbody>\n");
+    page.append("<table>\n<thead><tr><th>")
+        .append(kDateColumn)
+        .append("</th><th>")
+        .append(kTitleColumn)
+        .append("</th></tr></thead>\n<tbody>\n");
     for (const ArchivedMessage* message : messages) {
         const std::string href =
             std::string(kMessagesFolder) + "/" + message->folder + "/" + kMessagePage;
@@ -146,7 +157,8 @@ std::string CategoryPage(int categoryNumber, const std::vector<const ArchivedMes
             .append(HtmlFromGbk(message->title))
             .append("</a>");
         if (!message->readError.empty()) {
-            page.append(" <span class=\"note\">Could not be read: ")
+            page.append(" <span class=\"note\">")
+                .append(kUnreadable)
                 .append(HtmlFromGbk(message->readError))
                 .append("</span>");
         }
@@ -169,7 +181,9 @@ std::string MessagePage(int categoryNumber, const ArchivedMessage& message, std:
         .append(CategoryPageName(categoryNumber))
         .append("\">")
         .append(EscapeHtml(CategoryCaption(categoryNumber)))
-        .append("</a></p>\n<h1 class=\"title\">")
+        .append("</a></p>\n")
+        .append(kNavigationPlaceholder)
+        .append("<h1 class=\"title\">")
         .append(title)
         .append("</h1>\n<p class=\"date\">")
         .append(caption)
@@ -189,7 +203,8 @@ std::string MessagePage(int categoryNumber, const ArchivedMessage& message, std:
     }
     page.append("</p>\n");
     if (!message.readError.empty()) {
-        page.append("<p class=\"note\">Could not be read: ")
+        page.append("<p class=\"note\">")
+            .append(kUnreadable)
             .append(HtmlFromGbk(message.readError))
             .append("</p>\n");
     }

@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "tools/krvmsg/archive/ArchiveManifest.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
+#include "tools/krvmsg/archive/ArchiveNavigation.h"
 #include "tools/krvmsg/archive/ArchivePages.h"
 #include "tools/krvmsg/archive/ArchiveSearch.h"
 #include "tools/krvmsg/archive/SearchIndex.h"
@@ -93,7 +94,7 @@ std::string ListingTitle(const std::string& path) {
 
 void WriteMessageFolder(ArchiveFolder& archive, int category, const ArchivedMessage& message,
                         std::string_view link, std::span<const std::string_view> pictures,
-                        std::optional<std::string_view> page) {
+                        std::optional<std::string_view> page, std::string_view navigation) {
     ArchiveFolder::NewFolder out = archive.BeginMessageFolder(message.folder);
     if (page) {
         for (std::size_t n = 0; n < pictures.size(); ++n) {
@@ -102,14 +103,16 @@ void WriteMessageFolder(ArchiveFolder& archive, int category, const ArchivedMess
         out.AddShared(krv::kBackgroundFileName, krv::kBackgroundFileName, Background());
         out.Add(krv::kPageFileName, FramedPage(*page));
     }
-    out.Complete(kMessagePage, MessagePage(category, message, link, page.has_value()));
+    out.Complete(
+        kMessagePage,
+        WithNavigation(MessagePage(category, message, link, page.has_value()), navigation));
 }
 
 // Reads one message as the preview reads it, for its title and the reader's error, and unless
 // archive is null writes its folder: its page set when the reader takes it, and its page. A
 // folder, or a file gone, has no page set.
 void ExportMessage(const std::string& historyDir, int category, ArchivedMessage& message,
-                   ArchiveFolder* archive) {
+                   ArchiveFolder* archive, std::string_view navigation) {
     const std::string path = krv::MessagePath(historyDir, message.fileName);
     std::string link;
     platform::InputFile file;
@@ -131,7 +134,7 @@ void ExportMessage(const std::string& historyDir, int category, ArchivedMessage&
                                    [&](std::string_view picture) { pictures.push_back(picture); });
             message.title = krv::FindTitle(page);
             if (archive != nullptr) {
-                WriteMessageFolder(*archive, category, message, link, pictures, page);
+                WriteMessageFolder(*archive, category, message, link, pictures, page, navigation);
             }
             return;
         }
@@ -140,7 +143,7 @@ void ExportMessage(const std::string& historyDir, int category, ArchivedMessage&
         message.title = ListingTitle(path);
     }
     if (archive != nullptr) {
-        WriteMessageFolder(*archive, category, message, link, {}, std::nullopt);
+        WriteMessageFolder(*archive, category, message, link, {}, std::nullopt, navigation);
     }
 }
 
@@ -149,6 +152,7 @@ struct MessageJob {
     ArchivedMessage* message;
     int category;
     bool inPlace;
+    std::string_view navigation;  // the page's links to its neighbours
 };
 
 // Above this size a message is read and written while no other is, so that the messages held at
@@ -176,11 +180,11 @@ void ExportMessages(const std::string& historyDir, const std::vector<MessageJob>
                 if (job.message->stamp.size > kLargeMessage) {
                     const std::unique_lock alone(large);
                     ExportMessage(historyDir, job.category, *job.message,
-                                  job.inPlace ? nullptr : &archive);
+                                  job.inPlace ? nullptr : &archive, job.navigation);
                 } else {
                     const std::shared_lock together(large);
                     ExportMessage(historyDir, job.category, *job.message,
-                                  job.inPlace ? nullptr : &archive);
+                                  job.inPlace ? nullptr : &archive, job.navigation);
                 }
                 const std::lock_guard lock(report);
                 if (progress) {
@@ -265,10 +269,20 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
                 archive.RemoveMessageFolder(message.folder);
                 inPlace = false;
             }
-            jobs.push_back({&message, CategoryOf(message.fileName, numbers), inPlace});
+            jobs.push_back({&message, CategoryOf(message.fileName, numbers), inPlace, {}});
             result.written += inPlace ? 0 : 1;
         }
         used.insert(message.folder);
+    }
+    const auto categoryOf = [&](const ArchivedMessage& message) {
+        return CategoryOf(message.fileName, numbers);
+    };
+    const std::vector<std::string> navigation = NavigationLines(messages, categoryOf);
+    std::vector<bool> written(messages.size(), false);
+    for (MessageJob& job : jobs) {
+        const auto at = static_cast<std::size_t>(job.message - messages.data());
+        job.navigation = navigation[at];
+        written[at] = !job.inPlace;
     }
     ExportMessages(historyDir, jobs, archive, keptCount, messages.size(), progress);
 
@@ -315,9 +329,13 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
         counts.push_back({number, static_cast<int>(ordered.size())});
     }
     if (!unchanged) {
-        PublishSearch(archive, historyDir, messages, [&](const ArchivedMessage& message) {
-            return CategoryOf(message.fileName, numbers);
-        });
+        // The pages in place whose neighbours changed link their new ones.
+        for (std::size_t at = 0; at < messages.size(); ++at) {
+            if (!written[at]) {
+                KeepNavigation(archive, messages[at].folder, navigation[at]);
+            }
+        }
+        PublishSearch(archive, historyDir, messages, categoryOf);
         archive.Publish(kIndexPage, IndexPage(counts));
         archive.Publish(kManifestFile, FormatManifest(messages));
         archive.RemoveAllBut(used);

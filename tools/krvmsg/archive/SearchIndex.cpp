@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t kUnitsPerIndexFile = 4096;
 // A gram and a message rank share one 64-bit word: the rank takes the low bits.
 constexpr int kRankBits = 24;
+// A gram with its rank takes one word, and another while the index files are ordered.
+constexpr std::size_t kPostingBytes = 2 * sizeof(std::uint64_t);
 constexpr std::uint64_t kSingle = std::uint64_t{1} << 32;
 constexpr char kDigits64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr char kHex[] = "0123456789abcdef";
@@ -124,13 +126,20 @@ std::string GramName(std::uint64_t gram) {
     return name;
 }
 
-// Every character and pair of adjacent characters of a text, once each.
-void GramsOf(const std::u16string& units, std::vector<std::uint64_t>& grams) {
+// Every character and pair of adjacent characters of a text that keep takes, once each.
+template <typename Keep>
+void GramsOf(const std::u16string& units, std::vector<std::uint64_t>& grams, const Keep& keep) {
     grams.clear();
     for (std::size_t i = 0; i < units.size(); ++i) {
-        grams.push_back(kSingle | units[i]);
+        const std::uint64_t single = kSingle | units[i];
+        if (keep(single)) {
+            grams.push_back(single);
+        }
         if (i + 1 < units.size()) {
-            grams.push_back(std::uint64_t{units[i]} << 16 | units[i + 1]);
+            const std::uint64_t pair = std::uint64_t{units[i]} << 16 | units[i + 1];
+            if (keep(pair)) {
+                grams.push_back(pair);
+            }
         }
     }
     std::sort(grams.begin(), grams.end());
@@ -201,34 +210,48 @@ void AppendEntry(std::string& out, std::uint64_t gram, const std::vector<std::ui
         .append("\"");
 }
 
-std::uint32_t IndexFileOf(std::uint64_t posting, std::uint32_t files) {
-    return GramHash(posting >> kRankBits) & (files - 1);
+std::uint32_t IndexFileOf(std::uint64_t gram, std::uint32_t files) {
+    return GramHash(gram) & (files - 1);
 }
 
-// Writes the index files of one pass from its grams, ordered here by file, gram and rank.
+// Writes the index files of one pass from its grams and ranks, which it orders by file (a
+// counting sort into a second array as large), then gram and rank.
 void WriteIndexFiles(std::uint32_t files, std::uint32_t pass, std::uint32_t passes,
                      std::vector<std::uint64_t>& postings, const SearchFileSink& write) {
-    std::sort(postings.begin(), postings.end(), [&](std::uint64_t a, std::uint64_t b) {
-        const std::uint32_t fileA = IndexFileOf(a, files);
-        const std::uint32_t fileB = IndexFileOf(b, files);
-        return fileA != fileB ? fileA < fileB : a < b;
-    });
-    std::size_t at = 0;
+    const std::uint32_t own = (files - pass + passes - 1) / passes;
+    std::vector<std::size_t> starts(own + 1, 0);
+    for (const std::uint64_t posting : postings) {
+        ++starts[IndexFileOf(posting >> kRankBits, files) / passes + 1];
+    }
+    for (std::uint32_t n = 0; n < own; ++n) {
+        starts[n + 1] += starts[n];
+    }
+    std::vector<std::uint64_t> ordered(postings.size());
+    {
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (const std::uint64_t posting : postings) {
+            ordered[next[IndexFileOf(posting >> kRankBits, files) / passes]++] = posting;
+        }
+    }
+    std::vector<std::uint64_t>().swap(postings);
     std::vector<std::uint32_t> ranks;
-    for (std::uint32_t number = pass; number < files; number += passes) {
+    for (std::uint32_t n = 0; n < own; ++n) {
+        const auto begin = ordered.begin() + static_cast<std::ptrdiff_t>(starts[n]);
+        const auto end = ordered.begin() + static_cast<std::ptrdiff_t>(starts[n + 1]);
+        std::sort(begin, end);
+        const std::uint32_t number = n * passes + pass;
         std::string file = "krvSearch.index(" + std::to_string(number) + ",[";
-        while (at < postings.size() && IndexFileOf(postings[at], files) == number) {
-            const std::uint64_t gram = postings[at] >> kRankBits;
+        for (auto at = begin; at != end;) {
+            const std::uint64_t gram = *at >> kRankBits;
             ranks.clear();
-            for (; at < postings.size() && postings[at] >> kRankBits == gram; ++at) {
-                ranks.push_back(postings[at] & ((std::uint32_t{1} << kRankBits) - 1));
+            for (; at != end && *at >> kRankBits == gram; ++at) {
+                ranks.push_back(*at & ((std::uint32_t{1} << kRankBits) - 1));
             }
             AppendEntry(file, gram, ranks);
         }
         file.append("]);\n");
         write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js", file);
     }
-    std::vector<std::uint64_t>().swap(postings);
 }
 
 std::string TextFile(std::size_t ordinal, const SearchEntry& entry) {
@@ -324,9 +347,9 @@ void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
         write(textFileName(rank), file);
         const std::u16string text = UnitsOfTextFile(file);
         units += text.size();
-        GramsOf(text, grams);
+        GramsOf(text, grams, [](std::uint64_t) { return true; });
         gramCount += grams.size();
-        if (gramCount * sizeof(std::uint64_t) <= gramBudget) {
+        if (gramCount * kPostingBytes <= gramBudget) {
             for (const std::uint64_t gram : grams) {
                 postings.push_back(gram << kRankBits | rank);
             }
@@ -338,18 +361,18 @@ void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
         std::bit_ceil(std::max<std::size_t>(1, units / kUnitsPerIndexFile)));
     // Each pass makes the index files whose number leaves its remainder; when the grams did not
     // fit, each pass reads the texts again for its own.
-    const bool held = gramCount * sizeof(std::uint64_t) <= gramBudget;
+    const bool held = gramCount * kPostingBytes <= gramBudget;
     const auto passes = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(gramCount * sizeof(std::uint64_t) / gramBudget + 1, 1, files));
+        std::clamp<std::size_t>(gramCount * kPostingBytes / gramBudget + 1, 1, files));
     for (std::uint32_t pass = 0; pass < passes; ++pass) {
         if (!held) {
             postings.clear();
             for (std::size_t rank = 0; rank < count; ++rank) {
-                GramsOf(UnitsOfTextFile(read(textFileName(rank))), grams);
+                GramsOf(UnitsOfTextFile(read(textFileName(rank))), grams, [&](std::uint64_t gram) {
+                    return IndexFileOf(gram, files) % passes == pass;
+                });
                 for (const std::uint64_t gram : grams) {
-                    if ((GramHash(gram) & (files - 1)) % passes == pass) {
-                        postings.push_back(gram << kRankBits | rank);
-                    }
+                    postings.push_back(gram << kRankBits | rank);
                 }
             }
         }

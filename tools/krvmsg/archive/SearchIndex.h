@@ -41,7 +41,7 @@ using SearchFileSink = std::function<void(const std::string& name, std::string_v
 using SearchFileSource = std::function<std::string(const std::string& name)>;
 
 // The memory, in bytes, that the grams of the messages may take while the index is made.
-inline constexpr std::size_t kSearchGramBudget = std::size_t{32} << 20;
+inline constexpr std::size_t kSearchGramBudget = std::size_t{256} << 20;
 
 // Writes every file of the search data for count messages, asking for each entry once, in order
 // of rank. No more than one message's text is held at once: where the grams of all messages take
