@@ -144,6 +144,8 @@ const std::vector<std::string> kTexts = {
     Gbk("引号\"与反斜杠\\ 以及 '单引号' & 和 </script> 结束"),
     // 胊 and 癇 end in the bytes of "a" and "B"; a lead byte without its trail ends the text.
     Gbk("胊癇") + "\xc3",
+    // Characters whose trail byte is a backslash, "@" and "|".
+    Gbk("乗丂晐 乗\\"),
     Gbk("一二三四五六七八九十 一二三四五六七八九十一"),
     Gbk("电子图书 BBS精华贴 技术类"),
     "",
@@ -188,6 +190,10 @@ TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
         "技术类",
         "http://news.example.com/worm",
         "旧病毒通告 病毒预警",
+        "乗",
+        "乗丂晐",
+        "乗\\",
+        "\\\"",
     });
 }
 

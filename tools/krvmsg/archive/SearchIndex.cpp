@@ -97,12 +97,10 @@ bool StandsAsItself(char32_t c) {
     return c >= 0x20 && c < 0x7F && kSpecial.find(static_cast<char>(c)) == std::string_view::npos;
 }
 
-// The GBK of GB2312's Chinese characters, which every GBK decoder reads alike.
+// A pair that stands for a Chinese character, which every GBK decoder reads alike, and whose
+// trail byte is no backslash (which a reader taking the pair apart would see).
 bool IsPlainChinese(std::string_view gbk, std::size_t at, char16_t c) {
-    const auto lead = static_cast<unsigned char>(gbk[at]);
-    const auto trail = static_cast<unsigned char>(gbk[at + 1]);
-    return lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE && c >= 0x4E00 &&
-           c <= 0x9FFF;
+    return gbk[at + 1] != '\\' && c >= 0x4E00 && c <= 0x9FA5;
 }
 
 std::uint32_t GramHash(std::uint64_t gram) {
@@ -115,15 +113,6 @@ std::uint32_t GramHash(std::uint64_t gram) {
         mix(gram & 0xFFFF);
     }
     return hash;
-}
-
-std::string GramName(std::uint64_t gram) {
-    std::string name;
-    const int units = (gram & kSingle) ? 1 : 2;
-    for (int shift = units * 16 - 4; shift >= 0; shift -= 4) {
-        name.push_back(kHex[(gram >> shift) & 0xF]);
-    }
-    return name;
 }
 
 // Every character and pair of adjacent characters of a text that keep takes, once each.
@@ -149,12 +138,18 @@ void GramsOf(const std::u16string& units, std::vector<std::uint64_t>& grams, con
 // Bits, first bit first, as characters of six bits each.
 class BitWriter {
   public:
-    void Put(std::uint32_t value, int bits) {
+    void Put(std::uint64_t value, int bits) {
         for (int i = bits - 1; i >= 0; --i) {
             Bit((value >> i) & 1);
         }
     }
-    void Bit(std::uint32_t bit) {
+    // Elias gamma, for value >= 1: as many zeros as value has bits after its first, then value.
+    void Gamma(std::uint64_t value) {
+        const int width = std::bit_width(value);
+        Put(0, width - 1);
+        Put(value, width);
+    }
+    void Bit(std::uint64_t bit) {
         held_ = held_ << 1 | bit;
         if (++count_ == 6) {
             text_.push_back(kDigits64[held_]);
@@ -175,39 +170,39 @@ class BitWriter {
     int count_ = 0;
 };
 
-// One gram's entry: its name, the Rice parameter, the number of messages and their ranks, each
-// as its distance from the one before (the first from rank 0), Rice-coded.
-void AppendEntry(std::string& out, std::uint64_t gram, const std::vector<std::uint32_t>& ranks) {
-    std::uint64_t sum = 0;
-    std::uint32_t previous = 0;
-    std::vector<std::uint32_t> gaps;
-    gaps.reserve(ranks.size());
-    for (std::size_t i = 0; i < ranks.size(); ++i) {
-        gaps.push_back(i == 0 ? ranks[0] : ranks[i] - previous - 1);
-        previous = ranks[i];
-        sum += gaps.back();
-    }
+// The Rice parameter of a gram's ranks: about the logarithm of the mean distance between them,
+// which the page works out the same way from the number of ranks and of messages.
+int RankParameter(std::size_t ranks, std::size_t messages) {
     int k = 0;
-    while ((std::uint64_t{2} << k) * gaps.size() <= sum) {
+    while ((ranks << (k + 1)) <= messages) {
         ++k;
     }
-    BitWriter bits;
-    for (const std::uint32_t gap : gaps) {
+    return k;
+}
+
+// The key of a gram in its index file: a character as itself, a pair after every character.
+std::uint64_t GramKey(std::uint64_t gram) {
+    return gram & kSingle ? gram & 0xFFFF : 0x10000 + gram;
+}
+
+// One gram's entry: the distance of its key from the one before, Rice-coded with keyParameter
+// (the quotient in gamma code), the number of its messages in gamma code and their ranks, each
+// as its distance from the one before (the first from rank 0), Rice-coded (the quotient in
+// unary).
+void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
+                 const std::vector<std::uint32_t>& ranks, std::size_t messages) {
+    bits.Gamma((keyDistance >> keyParameter) + 1);
+    bits.Put(keyDistance, keyParameter);
+    bits.Gamma(ranks.size());
+    const int k = RankParameter(ranks.size(), messages);
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+        const std::uint32_t gap = i == 0 ? ranks[0] : ranks[i] - ranks[i - 1] - 1;
         for (std::uint32_t q = gap >> k; q > 0; --q) {
             bits.Bit(1);
         }
         bits.Bit(0);
         bits.Put(gap, k);
     }
-    out.append(out.back() == '[' ? "\"" : ",\"")
-        .append(GramName(gram))
-        .append("\",")
-        .append(std::to_string(k))
-        .append(",")
-        .append(std::to_string(ranks.size()))
-        .append(",\"")
-        .append(bits.Finish())
-        .append("\"");
 }
 
 std::uint32_t IndexFileOf(std::uint64_t gram, std::uint32_t files) {
@@ -217,7 +212,8 @@ std::uint32_t IndexFileOf(std::uint64_t gram, std::uint32_t files) {
 // Writes the index files of one pass from its grams and ranks, which it orders by file (a
 // counting sort into a second array as large), then gram and rank.
 void WriteIndexFiles(std::uint32_t files, std::uint32_t pass, std::uint32_t passes,
-                     std::vector<std::uint64_t>& postings, const SearchFileSink& write) {
+                     std::size_t messages, std::vector<std::uint64_t>& postings,
+                     const SearchFileSink& write) {
     const std::uint32_t own = (files - pass + passes - 1) / passes;
     std::vector<std::size_t> starts(own + 1, 0);
     for (const std::uint64_t posting : postings) {
@@ -239,18 +235,37 @@ void WriteIndexFiles(std::uint32_t files, std::uint32_t pass, std::uint32_t pass
         const auto begin = ordered.begin() + static_cast<std::ptrdiff_t>(starts[n]);
         const auto end = ordered.begin() + static_cast<std::ptrdiff_t>(starts[n + 1]);
         std::sort(begin, end);
-        const std::uint32_t number = n * passes + pass;
-        std::string file = "krvSearch.index(" + std::to_string(number) + ",[";
+        // In the order of their keys: the characters, then the pairs.
+        std::rotate(begin,
+                    std::partition_point(
+                        begin, end, [](std::uint64_t p) { return !((p >> kRankBits) & kSingle); }),
+                    end);
+        std::vector<std::uint64_t> keys;
+        for (auto at = begin; at != end; ++at) {
+            if (keys.empty() || GramKey(*at >> kRankBits) != keys.back()) {
+                keys.push_back(GramKey(*at >> kRankBits));
+            }
+        }
+        const int keyParameter =
+            keys.empty()
+                ? 0
+                : std::max(0, static_cast<int>(std::bit_width(keys.back() / keys.size())) - 1);
+        BitWriter bits;
+        std::uint64_t previous = 0;
         for (auto at = begin; at != end;) {
             const std::uint64_t gram = *at >> kRankBits;
             ranks.clear();
             for (; at != end && *at >> kRankBits == gram; ++at) {
                 ranks.push_back(*at & ((std::uint32_t{1} << kRankBits) - 1));
             }
-            AppendEntry(file, gram, ranks);
+            const std::uint64_t key = GramKey(gram);
+            AppendEntry(bits, key - previous, keyParameter, ranks, messages);
+            previous = key + 1;
         }
-        file.append("]);\n");
-        write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js", file);
+        const std::uint32_t number = n * passes + pass;
+        write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
+              "krvSearch.index(" + std::to_string(number) + "," + std::to_string(keyParameter) +
+                  "," + std::to_string(keys.size()) + ",\"" + bits.Finish() + "\");\n");
     }
 }
 
@@ -376,7 +391,7 @@ void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
                 }
             }
         }
-        WriteIndexFiles(files, pass, passes, postings, write);
+        WriteIndexFiles(files, pass, passes, count, postings, write);
     }
     write(kSearchMeta,
           "krvSearch.meta(" + std::to_string(count) + "," + std::to_string(files) + ");\n");

@@ -51,8 +51,8 @@ void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
                      std::size_t gramBudget = kSearchGramBudget);
 
 // A JavaScript string literal, in double quotes, that reads as the GBK text gbk when its file is
-// loaded as GBK: GB2312's Chinese characters stand as their two bytes, every other character that
-// is not plain printable ASCII as a \u escape (quotes, backslashes, "<", control characters and
+// loaded as GBK: Chinese characters stand as their two bytes, every other character that is not
+// plain printable ASCII as a \u escape (quotes, backslashes, "<", control characters and
 // bytes that are not GBK among them), so that no text ends its string or its script.
 std::string JsLiteralFromGbk(std::string_view gbk);
 

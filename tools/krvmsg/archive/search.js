@@ -57,12 +57,71 @@ var krvSearch = (function () {
         });
     }
 
-    function gramName(gram) {
-        var name = "";
-        for (var i = 0; i < gram.length; ++i) {
-            name += (0x10000 + gram.charCodeAt(i)).toString(16).slice(1);
+    // A gram's key in its index file: a character as itself, a pair after every character.
+    function gramKey(gram) {
+        return gram.length === 1 ? gram.charCodeAt(0)
+                                 : 0x10000 + gram.charCodeAt(0) * 0x10000 + gram.charCodeAt(1);
+    }
+
+    // Reads the bits of an index file, six to a character.
+    function BitReader(text, at) {
+        this.text = text;
+        this.at = at || 0;
+    }
+    BitReader.prototype.bit = function () {
+        var value = digitOf[this.text.charCodeAt((this.at / 6) | 0)] >> (5 - (this.at % 6));
+        ++this.at;
+        return value & 1;
+    };
+    BitReader.prototype.read = function (bits) {
+        var value = 0;
+        for (var i = 0; i < bits; ++i) {
+            value = value * 2 + this.bit();
         }
-        return name;
+        return value;
+    };
+    BitReader.prototype.unary = function () {
+        var value = 0;
+        while (this.bit()) {
+            ++value;
+        }
+        return value;
+    };
+    BitReader.prototype.gamma = function () {
+        var zeros = 0;
+        while (!this.bit()) {
+            ++zeros;
+        }
+        return Math.pow(2, zeros) + this.read(zeros);
+    };
+
+    // The Rice parameter of a gram's ranks, as the export works it out.
+    function rankParameter(ranks) {
+        var k = 0;
+        while (ranks * Math.pow(2, k + 1) <= meta.messages) {
+            ++k;
+        }
+        return k;
+    }
+
+    // Where each gram's ranks begin in an index file, and how many there are.
+    function entriesOf(file) {
+        var index = indexes[file];
+        if (!index.entries) {
+            var bits = new BitReader(index.bits), entries = new Map(), key = -1;
+            for (var n = 0; n < index.grams; ++n) {
+                key += (bits.gamma() - 1) * Math.pow(2, index.keyParameter) +
+                       bits.read(index.keyParameter) + 1;
+                var count = bits.gamma(), k = rankParameter(count);
+                entries.set(key, [bits.at, count]);
+                for (var i = 0; i < count; ++i) {
+                    bits.unary();
+                    bits.at += k;
+                }
+            }
+            index.entries = entries;
+        }
+        return index.entries;
     }
 
     function indexFileOf(gram) {
@@ -74,26 +133,13 @@ var krvSearch = (function () {
     }
 
     // The ranks (0 = newest) of the messages that hold the gram, in order.
-    function decode(entry) {
-        var k = entry[0], count = entry[1], bits = entry[2];
+    function decode(file, entry) {
+        var bits = new BitReader(indexes[file].bits, entry[0]);
+        var count = entry[1], k = rankParameter(count);
         var ranks = new Int32Array(count);
-        var at = 0;
-        function bit() {
-            var value = digitOf[bits.charCodeAt((at / 6) | 0)] >> (5 - (at % 6));
-            ++at;
-            return value & 1;
-        }
         var rank = -1;
         for (var i = 0; i < count; ++i) {
-            var quotient = 0;
-            while (bit()) {
-                ++quotient;
-            }
-            var rest = 0;
-            for (var j = 0; j < k; ++j) {
-                rest = rest * 2 + bit();
-            }
-            rank += quotient * Math.pow(2, k) + rest + 1;
+            rank += bits.unary() * Math.pow(2, k) + bits.read(k) + 1;
             ranks[i] = rank;
         }
         return ranks;
@@ -104,8 +150,8 @@ var krvSearch = (function () {
         return load("search/i/" + file + ".js", function () {
             return file in indexes;
         }).then(function () {
-            var entry = indexes[file].get(gramName(gram));
-            return entry ? decode(entry) : new Int32Array(0);
+            var entry = entriesOf(file).get(gramKey(gram));
+            return entry ? decode(file, entry) : new Int32Array(0);
         });
     }
 
@@ -237,12 +283,8 @@ var krvSearch = (function () {
         meta: function (messages, files) {
             meta = {messages: messages, files: files};
         },
-        index: function (file, entries) {
-            var grams = new Map();
-            for (var i = 0; i + 3 < entries.length; i += 4) {
-                grams.set(entries[i], [entries[i + 1], entries[i + 2], entries[i + 3]]);
-            }
-            indexes[file] = grams;
+        index: function (file, keyParameter, grams, bits) {
+            indexes[file] = {keyParameter: keyParameter, grams: grams, bits: bits, entries: null};
         },
         text: function (ordinal, folder, category, date, title, text) {
             var folded = null;
