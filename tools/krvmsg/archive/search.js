@@ -175,21 +175,31 @@ var krvSearch = (function () {
         return result;
     }
 
-    // The grams a query looks up: its character, or up to three pairs spread over it (its first,
-    // its last and one between), which leave few candidates but the messages that hold it.
-    function gramsOf(folded) {
+    // The grams a query looks up first: its character, or up to three pairs spread over it (its
+    // first, its last and one between), which mostly leave few candidates but its messages.
+    function firstGramsOf(folded) {
         if (folded.length === 1) {
             return [folded];
         }
-        var starts = [0, folded.length - 2, (folded.length - 2) >> 1];
+        return distinct([0, folded.length - 2, (folded.length - 2) >> 1].map(function (start) {
+            return folded.substr(start, 2);
+        }));
+    }
+
+    // Every pair of the query, which a query of common pairs looks up when the first leave
+    // many candidates.
+    function allGramsOf(folded) {
         var grams = [];
-        starts.forEach(function (start) {
-            var gram = folded.substr(start, 2);
-            if (grams.indexOf(gram) < 0) {
-                grams.push(gram);
-            }
+        for (var start = 0; start + 2 <= folded.length; ++start) {
+            grams.push(folded.substr(start, 2));
+        }
+        return distinct(grams);
+    }
+
+    function distinct(grams) {
+        return grams.filter(function (gram, at) {
+            return grams.indexOf(gram) === at;
         });
-        return grams;
     }
 
     function textOf(rank) {
@@ -217,12 +227,22 @@ var krvSearch = (function () {
 
     Search.prototype.start = function () {
         var search = this;
+        var first = firstGramsOf(search.folded);
         return loadMeta()
             .then(function () {
-                return Promise.all(gramsOf(search.folded).map(postings));
+                return Promise.all(first.map(postings));
             })
             .then(function (lists) {
                 search.candidates = intersect(lists);
+                var rest = allGramsOf(search.folded).filter(function (gram) {
+                    return first.indexOf(gram) < 0;
+                });
+                if (search.candidates.length <= PAGE || rest.length === 0) {
+                    return;
+                }
+                return Promise.all(rest.map(postings)).then(function (more) {
+                    search.candidates = intersect(more.concat([search.candidates]));
+                });
             });
     };
 
