@@ -1,9 +1,7 @@
 # Writes a C++ source that carries a file's bytes as the native build's resource NAME of type
 # TYPE. Run with -DNAME=... -DTYPE=... -DINPUT=... -DOUTPUT=...
-file(READ "${INPUT}" hex HEX)
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
-string(REPEAT "[^,]*," 16 row)
-string(REGEX REPLACE "(${row})" "\\1\n    " bytes "${bytes}")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/BytesAsCpp.cmake")
+krv_bytes_as_cpp("${INPUT}" bytes)
 file(WRITE "${OUTPUT}.tmp" "// Generated from ${INPUT}; do not edit.
 #include \"platform/posix/EmbeddedResource.h\"
 

@@ -1,10 +1,8 @@
 # Writes a C++ source whose function krvmsg::archive::FUNCTION() gives the bytes of a file, so
 # that a file the archive writes stays readable in the sources. Run with -DFUNCTION=... -DINPUT=...
 # -DOUTPUT=...
-file(READ "${INPUT}" hex HEX)
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
-string(REPEAT "[^,]*," 16 row)
-string(REGEX REPLACE "(${row})" "\\1\n    " bytes "${bytes}")
+include("${CMAKE_CURRENT_LIST_DIR}/../../../cmake/BytesAsCpp.cmake")
+krv_bytes_as_cpp("${INPUT}" bytes)
 file(WRITE "${OUTPUT}.tmp" "// Generated from ${INPUT}; do not edit.
 #include <string_view>
 
