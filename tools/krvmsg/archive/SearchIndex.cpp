@@ -103,6 +103,9 @@ bool IsPlainChinese(std::string_view gbk, std::size_t at, char16_t c) {
     return gbk[at + 1] != '\\' && c >= 0x4E00 && c <= 0x9FA5;
 }
 
+// Chooses a gram's index file. The pairs of one first character whose second characters share
+// their high byte hash alike and fall into one file, where their keys lie close together and
+// code short.
 std::uint32_t GramHash(std::uint64_t gram) {
     std::uint32_t hash = 2166136261u;
     const auto mix = [&](std::uint32_t unit) { hash = (hash ^ unit) * 16777619u; };
@@ -110,7 +113,7 @@ std::uint32_t GramHash(std::uint64_t gram) {
         mix(gram & 0xFFFF);
     } else {
         mix(static_cast<std::uint32_t>(gram >> 16));
-        mix(gram & 0xFFFF);
+        mix((gram >> 8) & 0xFF);
     }
     return hash;
 }

@@ -124,10 +124,12 @@ var krvSearch = (function () {
         return index.entries;
     }
 
+    // The index file of a gram, as the export chooses it: a character's by its hash, a pair's by
+    // the hash of its first character and the high byte of its second.
     function indexFileOf(gram) {
-        var hash = 2166136261;
-        for (var i = 0; i < gram.length; ++i) {
-            hash = Math.imul(hash ^ gram.charCodeAt(i), 16777619) >>> 0;
+        var hash = Math.imul(2166136261 ^ gram.charCodeAt(0), 16777619) >>> 0;
+        if (gram.length === 2) {
+            hash = Math.imul(hash ^ (gram.charCodeAt(1) >> 8), 16777619) >>> 0;
         }
         return hash & (meta.files - 1);
     }
