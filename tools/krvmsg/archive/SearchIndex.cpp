@@ -188,6 +188,24 @@ std::uint64_t GramKey(std::uint64_t gram) {
     return gram & kSingle ? gram & 0xFFFF : 0x10000 + gram;
 }
 
+// The Rice parameter that codes the distances between keys (each less one) in the fewest bits.
+int KeyParameter(const std::vector<std::uint64_t>& keys) {
+    int best = 0;
+    std::uint64_t fewest = UINT64_MAX;
+    for (int k = 0; k < 40; ++k) {
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::uint64_t distance = i == 0 ? keys[0] : keys[i] - keys[i - 1] - 1;
+            bits += 2 * static_cast<std::uint64_t>(std::bit_width((distance >> k) + 1)) - 1 + k;
+        }
+        if (bits < fewest) {
+            fewest = bits;
+            best = k;
+        }
+    }
+    return best;
+}
+
 // One gram's entry: the distance of its key from the one before, Rice-coded with keyParameter
 // (the quotient in gamma code), the number of its messages in gamma code and their ranks, each
 // as its distance from the one before (the first from rank 0), Rice-coded (the quotient in
@@ -249,10 +267,7 @@ void WriteIndexFiles(std::uint32_t files, std::uint32_t pass, std::uint32_t pass
                 keys.push_back(GramKey(*at >> kRankBits));
             }
         }
-        const int keyParameter =
-            keys.empty()
-                ? 0
-                : std::max(0, static_cast<int>(std::bit_width(keys.back() / keys.size())) - 1);
+        const int keyParameter = KeyParameter(keys);
         BitWriter bits;
         std::uint64_t previous = 0;
         for (auto at = begin; at != end;) {
