@@ -353,7 +353,9 @@ def check_hostile(driver, archive, shots):
 # What the search page shows, once it has settled: its count and every result.
 SEARCH_STATE = """
 const status = document.getElementById('status').textContent;
-if (/\u6b63\u5728/.test(status)) { return null; }  // "正在" (searching, counting)
+// "正在" (searching, counting), or a page of results still coming.
+if (/\u6b63\u5728/.test(status) ||
+    document.getElementById('results').getAttribute('aria-busy') === 'true') { return null; }
 const texts = css => Array.from(document.querySelectorAll(css)).map(e => e.textContent);
 return {status: status, query: document.getElementById('q').value, search: location.search,
         titles: texts('#results a.title'), marks: texts('#results mark'),

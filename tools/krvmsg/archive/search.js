@@ -348,6 +348,7 @@ if (typeof document !== "undefined") {
         var note = document.getElementById("note");
         var current = null;
         var shown = 0;
+        var FIRST_SHOWN = 4;
 
         krvSearch.setLoader(function (path) {
             return new Promise(function (resolve, reject) {
@@ -412,18 +413,32 @@ if (typeof document !== "undefined") {
             return item;
         }
 
+        // Shows the next page of results: its first few as soon as they are checked, so that
+        // results show before the whole page is loaded.
         function showPage(search) {
             var until = shown + krvSearch.PAGE;
-            return search.ensure(until).then(function (found) {
-                if (search !== current) {
-                    return;
-                }
-                for (; shown < Math.min(until, found.length); ++shown) {
-                    results.appendChild(resultItem(found[shown], search.folded.length));
-                }
-                more.hidden = shown >= found.length && search.complete();
-                showCount(search);
-            });
+            function show(wanted) {
+                return search.ensure(wanted).then(function (found) {
+                    if (search !== current) {
+                        return;
+                    }
+                    for (; shown < Math.min(wanted, found.length); ++shown) {
+                        results.appendChild(resultItem(found[shown], search.folded.length));
+                    }
+                    more.hidden = shown >= found.length && search.complete();
+                    showCount(search);
+                });
+            }
+            results.setAttribute("aria-busy", "true");
+            return show(shown + FIRST_SHOWN)
+                .then(function () {
+                    return show(until);
+                })
+                .then(function () {
+                    if (search === current) {
+                        results.setAttribute("aria-busy", "false");
+                    }
+                });
         }
 
         // Checks the rest of the candidates in the background, a page at a time, for the count.
