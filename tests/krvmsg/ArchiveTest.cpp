@@ -197,8 +197,9 @@ class ArchiveExportTest : public ::testing::Test {
              std::move(pictures)});
     }
 
-    // Exports into out; stops before the change numbered stopAt (counting from 1) when given.
-    // Returns the number of changes made.
+    // Exports into out on one thread, so that the changes come in one order and a stop leaves
+    // the state before that change; stops before the change numbered stopAt (counting from 1)
+    // when given. Returns the number of changes made.
     int Export(const fs::path& out, int stopAt = 0, ExportResult* result = nullptr) const {
         ArchiveFolder archive(out);
         int changes = 0;
@@ -208,7 +209,7 @@ class ArchiveExportTest : public ::testing::Test {
             }
         };
         const ExportResult done =
-            ExportHistory((root_ / "history").string() + "/", archive, nullptr);
+            ExportHistory((root_ / "history").string() + "/", archive, nullptr, 1);
         if (result != nullptr) {
             *result = done;
         }
@@ -322,7 +323,7 @@ TEST_F(ArchiveExportTest, WritesAgainAMessageFolderWhosePageWasCutShort) {
                 throw Interrupted{};
             }
         };
-        EXPECT_THROW(ExportHistory((root_ / "history").string() + "/", archive, nullptr),
+        EXPECT_THROW(ExportHistory((root_ / "history").string() + "/", archive, nullptr, 1),
                      Interrupted);
     }
     ASSERT_FALSE(cutShort.empty());

@@ -125,13 +125,12 @@ ArchiveFolder::NewFolder::NewFolder(ArchiveFolder& archive, fs::path path)
 
 ArchiveFolder::NewFolder ArchiveFolder::BeginMessageFolder(const std::string& name) {
     NewFolder folder(*this, messages_ / name);
+    // What stands there is no folder of a message kept: an interrupted export left it
+    // incomplete, or it was another message's.
+    RemoveTree(folder.path_);
     Change(folder.path_);
     CreateFolder(folder.path_);
     return folder;
-}
-
-void ArchiveFolder::RemoveMessageFolder(const std::string& name) {
-    RemoveTree(messages_ / name);
 }
 
 bool ArchiveFolder::IsComplete(const std::string& folder, std::string_view lastFile,

@@ -63,14 +63,12 @@ class ArchiveFolder {
         std::filesystem::path path_;
     };
 
-    // Starts the folder of one message under its own name, where there is none.
+    // Starts the folder of one message under its own name, in place of anything of that name.
     NewFolder BeginMessageFolder(const std::string& name);
     // True when the message's folder holds the file that completes it, whole: ending as every
     // such file ends.
     bool IsComplete(const std::string& folder, std::string_view lastFile,
                     std::string_view ending) const;
-    // Removes a message's folder that an interrupted export left incomplete; no page links it.
-    void RemoveMessageFolder(const std::string& name);
 
     // Removes every entry of the messages folder that keep does not name (earlier versions,
     // deleted messages, folders an interruption left) and the partial files of the output
