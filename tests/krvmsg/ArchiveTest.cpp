@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -178,13 +179,27 @@ TEST_P(DamagedManifestTest, ReadsAsEmpty) {
 
 // Each case: "<text to replace>" ">" "<replacement>".
 INSTANTIATE_TEST_SUITE_P(Archive, DamagedManifestTest,
-                         ::testing::Values("manifest 1>manifest 0", "\t1\t>\tx\t", "\t2\t>\t2x\t",
+                         ::testing::Values("manifest 2>manifest 1", "\t1\t>\tx\t", "\t2\t>\t2x\t",
                                            "file>fil", "4=a>4=%G", "\tt\t>\tt",
                                            "\n4=>4=", "\t\n>\t"),
                          [](const auto& info) { return "Edit" + std::to_string(info.index); });
 
 // Stops an export at a chosen change to the disk, as an interruption would.
 struct Interrupted {};
+
+// What a crash in the middle of writing a file leaves of it.
+constexpr std::string_view kCutShort = "<!DOCTYPE html>\n<html><head><title>cu";
+
+// Every file of a folder's tree by its path inside it, with its bytes.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), root).string()] = krv::test::ReadFile(entry.path());
+        }
+    }
+    return files;
+}
 
 class ArchiveExportTest : public ::testing::Test {
   protected:
@@ -199,14 +214,19 @@ class ArchiveExportTest : public ::testing::Test {
 
     // Exports into out on one thread, so that the changes come in one order and a stop leaves
     // the state before that change; stops before the change numbered stopAt (counting from 1)
-    // when given. Returns the number of changes made.
+    // when given, leaving a file that it was about to write cut short, as a crash in the middle
+    // of the write would. Returns the number of changes made.
     int Export(const fs::path& out, int stopAt = 0, ExportResult* result = nullptr) const {
-        ArchiveFolder archive(out);
+        ArchiveFolder archive(out.string());
         int changes = 0;
-        archive.beforeChange = [&](const fs::path&) {
-            if (++changes == stopAt) {
-                throw Interrupted{};
+        archive.beforeChange = [&](ArchiveFolder::Step step, const fs::path& path) {
+            if (++changes != stopAt) {
+                return;
             }
+            if (step == ArchiveFolder::Step::WriteFile) {
+                std::ofstream(path, std::ios::binary) << kCutShort;
+            }
+            throw Interrupted{};
         };
         const ExportResult done =
             ExportHistory((root_ / "history").string() + "/", archive, nullptr, 1);
@@ -255,9 +275,11 @@ TEST_F(ArchiveExportTest, ReadsAndWritesOnlyTheMessagesThatChanged) {
     EXPECT_EQ(Titles(out, 4), (std::vector<std::string>{"two, changed", "one"}));
 }
 
-// Stopped before any change, an update leaves the earlier archive readable: every page that a
-// reader reaches from the index is there, and so is every file they link, each category showing
-// either its earlier or its new list. An export after it completes the update.
+// Stopped before any change, or in the middle of writing a file, an update leaves the earlier
+// archive readable: every page that a reader reaches from the index is there and whole, and so is
+// every file they link, each category showing either its earlier or its new list; each page and
+// the manifest at the top is the earlier one or the new one, never a part. An export after it
+// leaves the archive that an uninterrupted update writes, byte for byte.
 TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
     WriteMessage("4=abc20050601000000.msg", "kept", {"p"});
     WriteMessage("4=abc20060601000000.msg", "deleted", {"p", "q"});
@@ -272,6 +294,12 @@ TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
     WriteMessage("4=abc20070601000000.msg", "added", {"s"});
     WriteMessage("2=abc20070601000000.msg", "added elsewhere");
     const std::vector<std::string> after4 = {"added", "kept"};
+    const fs::path updated = root_ / "updated";
+    fs::copy(earlier, updated, fs::copy_options::recursive);
+    Export(updated);
+    const std::map<std::string, std::string> earlierTree = Tree(earlier);
+    const std::map<std::string, std::string> updatedTree = Tree(updated);
+    ASSERT_EQ(Titles(updated, 4), after4);
 
     int steps = 0;
     for (int stopAt = 1;; ++stopAt) {
@@ -284,56 +312,30 @@ TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
         } catch (const Interrupted&) {
         }
         SCOPED_TRACE("stopped before change " + std::to_string(stopAt));
-        EXPECT_EQ(krv::test::WalkArchive(out).missing, std::vector<std::string>());
+        const krv::test::ArchiveWalk walk = krv::test::WalkArchive(out);
+        EXPECT_EQ(walk.missing, std::vector<std::string>());
+        for (const fs::path& page : walk.pages) {
+            EXPECT_TRUE(krv::test::ReadFile(page).ends_with(kPageEnd)) << page;
+        }
+        for (const auto& entry : fs::directory_iterator(out)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && entry.path().extension() != kPartialSuffix) {
+                const std::string bytes = krv::test::ReadFile(entry.path());
+                EXPECT_TRUE((earlierTree.contains(name) && bytes == earlierTree.at(name)) ||
+                            (updatedTree.contains(name) && bytes == updatedTree.at(name)))
+                    << name;
+            }
+        }
         const std::vector<std::string> titles4 = Titles(out, 4);
         EXPECT_TRUE(titles4 == before4 || titles4 == after4);
 
         Export(out);
-        EXPECT_EQ(Titles(out, 4), after4);
-        EXPECT_EQ(Titles(out, 7), std::vector<std::string>{"changed after, longer"});
-        EXPECT_EQ(Titles(out, 2), std::vector<std::string>{"added elsewhere"});
-        const krv::test::ArchiveWalk walk = krv::test::WalkArchive(out);
-        EXPECT_EQ(walk.missing, std::vector<std::string>());
-        std::size_t entries = 0;
-        for (const auto& entry : fs::directory_iterator(out / kMessagesFolder)) {
-            EXPECT_NE(entry.path().extension(), kPartialSuffix);
-            ++entries;
-        }
-        EXPECT_EQ(entries, 4u);  // no folder that no page links
+        EXPECT_EQ(Tree(out), updatedTree);
         fs::remove_all(out);
     }
     // Three message folders written (each made, filled and completed), three pages, the manifest
     // and two removals at least.
     EXPECT_GT(steps, 20);
-}
-
-// An interruption while a message's page was being written leaves it cut short, in a folder that
-// no page links yet: the next export writes that folder again instead of linking it.
-TEST_F(ArchiveExportTest, WritesAgainAMessageFolderWhosePageWasCutShort) {
-    WriteMessage("4=abc20050601000000.msg", "one", {"p"});
-    const fs::path out = root_ / "out";
-    Export(out);
-    WriteMessage("4=abc20060601000000.msg", "two", {"q"});
-    fs::path cutShort;
-    {
-        ArchiveFolder archive(out);
-        archive.beforeChange = [&](const fs::path& path) {
-            if (path.filename() == kMessagePage) {
-                cutShort = path;
-                throw Interrupted{};
-            }
-        };
-        EXPECT_THROW(ExportHistory((root_ / "history").string() + "/", archive, nullptr, 1),
-                     Interrupted);
-    }
-    ASSERT_FALSE(cutShort.empty());
-    std::ofstream(cutShort, std::ios::binary) << "<!DOCTYPE html>\n<html><head><title>tw";
-
-    Export(out);
-
-    EXPECT_EQ(Titles(out, 4), (std::vector<std::string>{"two", "one"}));
-    EXPECT_EQ(krv::test::WalkArchive(out).missing, std::vector<std::string>());
-    EXPECT_TRUE(krv::test::ReadFile(cutShort).ends_with(kPageEnd));
 }
 
 }  // namespace

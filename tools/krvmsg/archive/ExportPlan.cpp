@@ -149,8 +149,7 @@ ExportPlan PlanExport(const std::string& historyDir, const ArchiveFolder& archiv
             MessageFolderName(message.fileName, message.stamp.size, message.stamp.modified));
     }
     plan.jobs = AssignFolders(plan.messages, names, earlier, [&](const std::string& folder) {
-        return listing.folders.contains(folder) &&
-               archive.IsComplete(folder, kMessagePage, kPageEnd);
+        return listing.folders.contains(folder) && archive.IsComplete(folder, kMessagePage);
     });
     plan.pagesInPlace = plan.jobs.empty() && earlier.size() == plan.messages.size() &&
                         listing.folders.size() == plan.messages.size() && listing.others == 0 &&
