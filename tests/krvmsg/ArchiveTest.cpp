@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "tools/krvmsg/archive/ArchiveNames.h"
 #include "tools/krvmsg/archive/ArchivePages.h"
 #include "tools/krvmsg/archive/ExportHistory.h"
+#include "tools/krvmsg/archive/ExportPlan.h"
 #include "tools/krvmsg/archive/HtmlText.h"
 
 namespace {
@@ -95,8 +97,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"JAVASCRIPT:alert(1)", false}, LinkCase{" http://x/", false},
                       LinkCase{"\thttp://x/", false}, LinkCase{"data:text/html,x", false},
                       LinkCase{"vbscript:msgbox", false}, LinkCase{"http", false},
-                      LinkCase{"news.example.com", false}, LinkCase{"", false}),
+                      LinkCase{"news.example.com", false}, LinkCase{"", false},
+                      LinkCase{"http://x/\ty", false}, LinkCase{"file:///home/a/b.htm", true},
+                      LinkCase{"file://host/share/a.htm", false},
+                      LinkCase{"FILE://HOST/share/a.htm", false},
+                      LinkCase{"file:////host/share/a.htm", false},
+                      LinkCase{R"(file:///\\host\share\a.htm)", false},
+                      LinkCase{"file:///%5C%5Chost/share", false},
+                      LinkCase{"file:///\t/host/share", false}, LinkCase{"file:/c:/a.htm", false},
+                      LinkCase{"file:\\\\host\\share", false}, LinkCase{"file:///", false}),
     [](const auto& info) { return "Link" + std::to_string(info.index); });
+
+// The folder of a message comes from the manifest on the disk: whatever it holds stays inside the
+// link's attribute.
+TEST(ArchivePages, EscapesTheFolderThatARowLinks) {
+    ArchivedMessage message{"4=a.msg", {1, 2, false}, "x\"><script>alert(1)</script>", "t", ""};
+    message.category = 4;
+
+    const std::string page = CategoryPage(4, {&message});
+
+    EXPECT_EQ(page.find("<script"), std::string::npos) << page;
+    EXPECT_NE(page.find("href=\"messages/x&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;/"
+                        "index.html\""),
+              std::string::npos)
+        << page;
+}
 
 TEST(HtmlText, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
     EXPECT_EQ(EscapeHtml("<a href=\"x\" title='y'>&amp;</a>"),
@@ -183,6 +208,107 @@ INSTANTIATE_TEST_SUITE_P(Archive, DamagedManifestTest,
                                            "file>fil", "4=a>4=%G", "\tt\t>\tt",
                                            "\n4=>4=", "\t\n>\t"),
                          [](const auto& info) { return "Edit" + std::to_string(info.index); });
+
+struct RecordedFolderCase {
+    const char* name;
+    std::string recorded;  // the folder the manifest records for the message
+    bool kept;
+    friend void PrintTo(const RecordedFolderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RecordedFolderTest : public ::testing::TestWithParam<RecordedFolderCase> {};
+
+// A folder that the manifest records is used only when it is the name the export computes, or it
+// with a collision suffix, whatever else stands in the messages folder under the recorded name.
+TEST_P(RecordedFolderTest, KeepsOnlyTheComputedNameOrItWithItsSuffix) {
+    const RecordedFolderCase& c = GetParam();
+    std::vector<ArchivedMessage> found = {{"4=a.msg", {1, 2, false}, "", "", ""}};
+    std::vector<ArchivedMessage> earlier = {{"4=a.msg", {1, 2, false}, c.recorded, "t", ""}};
+    const std::vector<std::string> names = {"4-a-0123456789abcdef"};
+
+    const std::vector<MessageJob> jobs =
+        AssignFolders(found, names, earlier, [](const std::string&) { return true; });
+
+    EXPECT_EQ(jobs.empty(), c.kept);
+    EXPECT_EQ(found[0].folder, c.kept ? c.recorded : names[0]);
+    EXPECT_EQ(found[0].title, c.kept ? "t" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archive, RecordedFolderTest,
+    ::testing::Values(
+        RecordedFolderCase{"TheName", "4-a-0123456789abcdef", true},
+        RecordedFolderCase{"WithASuffix", "4-a-0123456789abcdef-2", true},
+        RecordedFolderCase{"WithALargeSuffix", "4-a-0123456789abcdef-17", true},
+        RecordedFolderCase{"WithMarkupAfter", "4-a-0123456789abcdef\"><script>", false},
+        RecordedFolderCase{"WithAPathAfter", "4-a-0123456789abcdef-2/../../x", false},
+        RecordedFolderCase{"SuffixOne", "4-a-0123456789abcdef-1", false},
+        RecordedFolderCase{"SuffixWithALeadingZero", "4-a-0123456789abcdef-02", false},
+        RecordedFolderCase{"SuffixNotANumber", "4-a-0123456789abcdef-x", false},
+        RecordedFolderCase{"EmptySuffix", "4-a-0123456789abcdef-", false},
+        RecordedFolderCase{"AnotherName", "4-b-0123456789abcdef", false},
+        RecordedFolderCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two messages whose folder names meet (a hash collision), the kept one found last: it keeps its
+// folder and the new one gets a folder of its own, even where a complete folder of the new
+// one's name is in place.
+TEST(AssignFolders, GivesKeptFoldersBeforeNamingNewMessages) {
+    std::vector<ArchivedMessage> found = {{"4=new.msg", {5, 6, false}, "", "", ""},
+                                          {"4=kept.msg", {1, 2, false}, "", "", ""}};
+    std::vector<ArchivedMessage> earlier = {{"4=kept.msg", {1, 2, false}, "n", "kept", ""}};
+    const std::vector<std::string> names = {"n", "n"};
+    const std::set<std::string> complete = {"n", "n-2"};
+
+    const std::vector<MessageJob> jobs =
+        AssignFolders(found, names, earlier,
+                      [&](const std::string& folder) { return complete.contains(folder); });
+
+    EXPECT_EQ(found[1].folder, "n");
+    EXPECT_EQ(found[1].title, "kept");
+    EXPECT_EQ(found[0].folder, "n-2");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].message, 0u);
+    // The complete "n-2" in place may be another message's: only a folder of the very name
+    // computed for this version of the file is taken as it stands.
+    EXPECT_TRUE(jobs[0].write);
+}
+
+// The page in the frame, opened by itself outside the sandboxed frame, is held by its own policy
+// alone: every directive it has, and what each allows, is checked, so that nothing lets a script
+// run or a page load from elsewhere.
+TEST(FramedPage, ItsPolicyAllowsNoScriptAndOnlyFilesBesideIt) {
+    const std::string framed = FramedPage("<script>alert(1)</script>");
+    const std::string opening = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    const std::size_t start = framed.find(opening);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(framed.find(opening, start + 1), std::string::npos);
+    const std::size_t from = start + opening.size();
+    std::istringstream policy(framed.substr(from, framed.find('"', from) - from));
+
+    const std::map<std::string, std::set<std::string>> allowed = {
+        {"default-src", {"'none'"}},
+        {"img-src", {"'self'", "file:", "data:"}},
+        {"style-src", {"'self'", "file:", "'unsafe-inline'"}},
+        {"font-src", {"'self'", "file:", "data:"}},
+        {"media-src", {"'self'", "file:"}},
+        {"base-uri", {"'none'"}},
+        {"form-action", {"'none'"}}};
+    std::set<std::string> seen;
+    for (std::string directive; std::getline(policy, directive, ';');) {
+        std::istringstream words(directive);
+        std::string name;
+        words >> name;
+        ASSERT_TRUE(allowed.contains(name)) << name;
+        EXPECT_TRUE(seen.insert(name).second) << name;
+        for (std::string source; words >> source;) {
+            EXPECT_TRUE(allowed.at(name).contains(source)) << name << " " << source;
+        }
+    }
+    // Without default-src 'none' every directive not given (script-src, object-src, frame-src,
+    // connect-src, ...) would allow everything.
+    EXPECT_TRUE(seen.contains("default-src"));
+}
 
 // Stops an export at a chosen change to the disk, as an interruption would.
 struct Interrupted {};
