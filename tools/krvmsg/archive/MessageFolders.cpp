@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
 #include "tools/krvmsg/archive/ArchivePages.h"
+#include "tools/krvmsg/archive/PageReferences.h"
 
 namespace krvmsg::archive {
 namespace {
@@ -49,7 +50,7 @@ void WriteMessageFolder(ArchiveFolder& archive, const ArchivedMessage& message,
             out.Add(krv::PictureFileName(static_cast<int>(n + 1)), pictures[n]);
         }
         out.AddShared(krv::kBackgroundFileName, krv::kBackgroundFileName, Background());
-        out.Add(krv::kPageFileName, FramedPage(*page));
+        out.Add(krv::kPageFileName, FramedPage(KeepOwnReferences(*page)));
     }
     out.Complete(kMessagePage, MessagePage(message.category, message, link, page.has_value()));
 }
