@@ -58,6 +58,14 @@ void PrintError(std::string_view text) {
 #endif
 }
 
+std::string GbkFromArgument(const std::string& argument) {
+#ifdef _WIN32
+    return argument;
+#else
+    return platform::Utf8ToGbk(argument);
+#endif
+}
+
 std::string JoinPath(const std::string& folder, std::string_view name) {
 #ifdef _WIN32
     constexpr char kSeparator = '\\';

@@ -14,6 +14,10 @@ void PrintLine(std::string_view gbk);
 // too; elsewhere a text that is UTF-8 already (a path of the system's) is written as it is.
 void PrintError(std::string_view text);
 
+// A text typed on the command line in GBK: on Windows the arguments are GBK already (read from
+// the system's UTF-16); elsewhere they are UTF-8.
+std::string GbkFromArgument(const std::string& argument);
+
 // A file inside a folder given on the command line, in the system's own spelling.
 std::string JoinPath(const std::string& folder, std::string_view name);
 
