@@ -32,6 +32,8 @@ constexpr std::array<std::string_view, 5> kAnimations = {"set", "animate", "anim
                                                          "animatetransform", "animatecolor"};
 constexpr std::array<std::string_view, 4> kAnimationValues = {"to", "from", "values", "by"};
 
+constexpr std::array<std::string_view, 1> kRefresh = {"refresh"};
+
 bool IsOneOf(std::string_view name, std::span<const std::string_view> names) {
     return std::any_of(names.begin(), names.end(),
                        [&](std::string_view other) { return NameIs(name, other); });
@@ -108,9 +110,10 @@ class TagRewriter {
 
     std::vector<Edit> Edits() {
         const bool isLink = NameIs(tag_.name, "a") || NameIs(tag_.name, "area");
-        const bool isParam = NameIs(tag_.name, "param") && NamesAnAddress(kParamAddresses);
-        const bool isRefresh = NameIs(tag_.name, "meta") && Refreshes();
-        const bool animatesAddress = IsOneOf(tag_.name, kAnimations) && AnimatesAnAddress();
+        const bool isParam = NameIs(tag_.name, "param") && HasValue("name", kParamAddresses);
+        const bool isRefresh = NameIs(tag_.name, "meta") && HasValue("http-equiv", kRefresh);
+        const bool animatesAddress =
+            IsOneOf(tag_.name, kAnimations) && HasValue("attributename", kLoadedAddresses);
         for (const HtmlAttribute& attribute : tag_.attributes) {
             const std::string value = Decoded(attribute.value);
             const bool isHref =
@@ -138,22 +141,10 @@ class TagRewriter {
     }
 
   private:
-    bool Refreshes() const {
-        return std::any_of(tag_.attributes.begin(), tag_.attributes.end(), [](const auto& a) {
-            return NameIs(a.name, "http-equiv") && NameIs(Trimmed(Decoded(a.value)), "refresh");
-        });
-    }
-
-    bool NamesAnAddress(std::span<const std::string_view> names) const {
+    // True when the tag has an attribute of that name whose value, trimmed, is one of values.
+    bool HasValue(std::string_view name, std::span<const std::string_view> values) const {
         return std::any_of(tag_.attributes.begin(), tag_.attributes.end(), [&](const auto& a) {
-            return NameIs(a.name, "name") && IsOneOf(Trimmed(Decoded(a.value)), names);
-        });
-    }
-
-    bool AnimatesAnAddress() const {
-        return std::any_of(tag_.attributes.begin(), tag_.attributes.end(), [](const auto& a) {
-            return NameIs(a.name, "attributename") &&
-                   IsOneOf(Trimmed(Decoded(a.value)), kLoadedAddresses);
+            return NameIs(a.name, name) && IsOneOf(Trimmed(Decoded(a.value)), values);
         });
     }
 
