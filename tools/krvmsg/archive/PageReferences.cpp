@@ -130,7 +130,8 @@ class TagRewriter {
                        (animatesAddress && (NameIs(attribute.name, "attributename") ||
                                             IsOneOf(attribute.name, kAnimationValues)))) {
                 Remove(attribute);
-            } else {
+            } else if (value.find('(') != std::string::npos) {
+                // A style sheet loads only through a function: url(...), image-set(...).
                 std::string style = value;
                 if (KeepOwnStyleReferences(style)) {
                     Replace(attribute, style);
