@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 #include <span>
 #include <vector>
@@ -98,6 +99,22 @@ std::optional<std::string> OwnCandidates(std::string_view srcset) {
     return kept;
 }
 
+// True when a character reference that the tokenizer does not know is left in the decoded
+// value: the browser knows more ("&colon;", "&sol;", "&bsol;"), and may read a ":" or "/" there.
+bool HoldsUnknownReference(std::string_view value) {
+    for (std::size_t amp = value.find('&'); amp != std::string_view::npos;
+         amp = value.find('&', amp + 1)) {
+        std::size_t end = amp + 1;
+        while (end < value.size() && std::isalnum(static_cast<unsigned char>(value[end]))) {
+            ++end;
+        }
+        if (end > amp + 1 && end < value.size() && value[end] == ';') {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct Edit {
     std::size_t offset;  // in the page
     std::size_t length;
@@ -119,7 +136,7 @@ class TagRewriter {
             const bool isHref =
                 NameIs(attribute.name, "href") || NameIs(attribute.name, "xlink:href");
             if (isLink && isHref) {
-                if (OpensAFile(value)) {
+                if (OpensAFile(value) || HoldsUnknownReference(value)) {
                     Remove(attribute);
                 }
             } else if (IsOneOf(attribute.name, kLoadedAddresses) ||
@@ -128,7 +145,10 @@ class TagRewriter {
             } else if ((isRefresh && (NameIs(attribute.name, "http-equiv") ||
                                       NameIs(attribute.name, "content"))) ||
                        (animatesAddress && (NameIs(attribute.name, "attributename") ||
-                                            IsOneOf(attribute.name, kAnimationValues)))) {
+                                            IsOneOf(attribute.name, kAnimationValues))) ||
+                       HoldsUnknownReference(value)) {
+                // A reference the tokenizer does not know may be a "(" ("&lpar;") that makes the
+                // value a style sheet's function.
                 Remove(attribute);
             } else if (value.find('(') != std::string::npos) {
                 // A style sheet loads only through a function: url(...), image-set(...).
@@ -232,6 +252,12 @@ std::string WithoutTags(const HtmlToken& text, int depth) {
     const bool isStyle = NameIs(text.name, "style");
     if (isStyle) {
         KeepOwnStyleReferences(content);
+        // Inside SVG or MathML the browser undoes character references before it reads the
+        // style sheet: one that names an address then is dropped whole.
+        std::string decoded = Decoded(content);
+        if (decoded != content && KeepOwnStyleReferences(decoded)) {
+            content.clear();
+        }
     }
     // In a style sheet the escape "\3c " is "<"; elsewhere the text is read as text or not at all.
     const std::string_view lessThan = isStyle ? "\\3c " : "&lt;";
