@@ -26,17 +26,6 @@ constexpr char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Length of the character at pos as a browser decoding GBK reads the markup: a lead byte takes
-// the next byte as its trail only when that byte can be one (0x40 and above). Every character
-// that means something in markup lies below 0x40, so a broken character never hides a quote or
-// a ">" from this tokenizer that the browser would see.
-std::size_t MarkupCharLength(std::string_view page, std::size_t pos) {
-    return base::IsGbkLeadByte(static_cast<unsigned char>(page[pos])) && page.size() - pos >= 2 &&
-                   static_cast<unsigned char>(page[pos + 1]) >= 0x40
-               ? 2
-               : 1;
-}
-
 // The first position at or after pos that is not white space.
 std::size_t SkipSpaces(std::string_view page, std::size_t pos) {
     while (pos < page.size() && IsSpace(page[pos])) {
@@ -97,19 +86,19 @@ void AppendCodePoint(char32_t c, std::string& out) {
         out += ' ';  // a no-break space reads as a space
         return;
     }
+    if (c > 0xFFFF) {
+        out += '?';  // GBK holds no character beyond the basic plane
+        return;
+    }
     if (c >= 0x80 && c <= 0x9F) {
         c = kC1Replacements[c - 0x80];
     }
-    char utf8[4];
+    char utf8[3];
     std::size_t length = 0;
     if (c < 0x800) {
         utf8[length++] = static_cast<char>(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-        utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     } else {
-        utf8[length++] = static_cast<char>(0xF0 | (c >> 18));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
         utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     }
     utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
@@ -171,6 +160,13 @@ std::size_t DecodeReference(std::string_view text, std::string& out) {
 }
 
 }  // namespace
+
+std::size_t MarkupCharLength(std::string_view page, std::size_t pos) {
+    return base::IsGbkLeadByte(static_cast<unsigned char>(page[pos])) && page.size() - pos >= 2 &&
+                   static_cast<unsigned char>(page[pos + 1]) >= 0x40
+               ? 2
+               : 1;
+}
 
 bool NameIs(std::string_view name, std::string_view other) {
     if (name.size() != other.size()) {

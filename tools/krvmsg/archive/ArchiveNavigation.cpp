@@ -1,9 +1,5 @@
 #include "tools/krvmsg/archive/ArchiveNavigation.h"
 
-#include <algorithm>
-#include <map>
-
-#include "message_store/HistoryFolder.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
 
 namespace krvmsg::archive {
@@ -26,31 +22,13 @@ void AppendLink(std::string& line, const char* className, std::string_view text,
 
 }  // namespace
 
-std::vector<std::string> NavigationLines(
-    const std::vector<ArchivedMessage>& messages,
-    const std::function<int(const ArchivedMessage&)>& categoryOf) {
-    std::map<int, std::vector<std::pair<std::string, std::size_t>>> categories;
-    for (std::size_t at = 0; at < messages.size(); ++at) {
-        categories[categoryOf(messages[at])].emplace_back(
-            krv::MessageDateCaption(messages[at].fileName), at);
-    }
-    std::vector<std::string> lines(messages.size());
-    for (auto& [number, listed] : categories) {
-        // The order of the category page: newest first, equal captions in the order found.
-        std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
-            return krv::CompareDateCaptions(a.first, b.first) < 0;
-        });
-        for (std::size_t n = 0; n < listed.size(); ++n) {
-            std::string& line = lines[listed[n].second];
-            line = "<p class=\"nav\">";
-            AppendLink(line, "newer", kNewer, n > 0 ? &messages[listed[n - 1].second] : nullptr);
-            line.append(" | ");
-            AppendLink(line, "older", kOlder,
-                       n + 1 < listed.size() ? &messages[listed[n + 1].second] : nullptr);
-            line.append("</p>\n");
-        }
-    }
-    return lines;
+std::string NavigationLine(const ArchivedMessage* newer, const ArchivedMessage* older) {
+    std::string line = "<p class=\"nav\">";
+    AppendLink(line, "newer", kNewer, newer);
+    line.append(" | ");
+    AppendLink(line, "older", kOlder, older);
+    line.append("</p>\n");
+    return line;
 }
 
 std::string WithNavigation(std::string_view page, std::string_view line) {

@@ -3,10 +3,8 @@
 // stand in one line of the page, which an export brings up to date where neighbours changed.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tools/krvmsg/archive/ArchiveFolder.h"
 #include "tools/krvmsg/archive/ArchivedMessage.h"
@@ -16,11 +14,9 @@ namespace krvmsg::archive {
 // The line that a message page holds in place of its links until they are set.
 inline constexpr std::string_view kNavigationPlaceholder = "<p class=\"nav\"></p>\n";
 
-// For each of messages (their folders set), in their order, the line of links to its newer and
-// older neighbour in its category; categoryOf gives a message's category number.
-std::vector<std::string> NavigationLines(
-    const std::vector<ArchivedMessage>& messages,
-    const std::function<int(const ArchivedMessage&)>& categoryOf);
+// The line of links of a message page to its newer and its older neighbour in its category's
+// newest-first order, either of them null for none.
+std::string NavigationLine(const ArchivedMessage* newer, const ArchivedMessage* older);
 
 // The message page with its line of links replaced by line.
 std::string WithNavigation(std::string_view page, std::string_view line);

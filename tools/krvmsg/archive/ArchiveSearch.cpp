@@ -27,8 +27,7 @@ std::string TextOf(const std::string& historyDir, const ArchivedMessage& message
 }  // namespace
 
 void PublishSearch(ArchiveFolder& archive, const std::string& historyDir,
-                   const std::vector<ArchivedMessage>& messages,
-                   const std::function<int(const ArchivedMessage&)>& categoryOf) {
+                   const std::vector<ArchivedMessage>& messages) {
     // Newest first over all categories; equal captions stay in the order of the category pages.
     std::vector<std::pair<std::string, const ArchivedMessage*>> dated;
     dated.reserve(messages.size());
@@ -47,7 +46,7 @@ void PublishSearch(ArchiveFolder& archive, const std::string& historyDir,
         dated.size(),
         [&](std::size_t rank) {
             auto& [caption, message] = dated[rank];
-            return SearchEntry{message->folder, std::string(CategoryCaption(categoryOf(*message))),
+            return SearchEntry{message->folder, std::string(CategoryCaption(message->category)),
                                std::move(caption), message->title, TextOf(historyDir, *message)};
         },
         [&](const std::string& name, std::string_view bytes) {

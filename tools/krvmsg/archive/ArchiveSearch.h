@@ -2,7 +2,6 @@
 // search data, every file that the messages no longer need removed.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,11 +10,9 @@
 
 namespace krvmsg::archive {
 
-// messages are every message of the archive, in their folders already; categoryOf gives a
-// message's category number. Each message's text is read from its file in historyDir; one the
-// reader refuses is found by its title only.
+// messages are every message of the archive, in their folders already. Each message's text is
+// read from its file in historyDir; one the reader refuses is found by its title only.
 void PublishSearch(ArchiveFolder& archive, const std::string& historyDir,
-                   const std::vector<ArchivedMessage>& messages,
-                   const std::function<int(const ArchivedMessage&)>& categoryOf);
+                   const std::vector<ArchivedMessage>& messages);
 
 }  // namespace krvmsg::archive
