@@ -11,9 +11,9 @@
 namespace krvmsg::archive {
 namespace {
 
-// About this many characters of text make one index file of a few kilobytes: a query loads a
-// few such files whatever the size of the archive.
-constexpr std::size_t kUnitsPerIndexFile = 4096;
+// About this many grams with their messages make one index file of a few kilobytes: a query
+// loads a few such files whatever the size of the archive.
+constexpr std::size_t kPostingsPerIndexFile = 4096;
 // A gram and a message rank share one 64-bit word: the rank takes the low bits.
 constexpr int kRankBits = 24;
 // A gram with its rank takes one word, and another while the index files are ordered.
@@ -373,14 +373,11 @@ void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
     // come from the text file itself, so that the index holds what the page will read.
     std::vector<std::uint64_t> postings;
     std::vector<std::uint64_t> grams;
-    std::size_t units = 0;
     std::size_t gramCount = 0;
     for (std::size_t rank = 0; rank < count; ++rank) {
         const std::string file = TextFile(count - 1 - rank, entryAt(rank));
         write(textFileName(rank), file);
-        const std::u16string text = UnitsOfTextFile(file);
-        units += text.size();
-        GramsOf(text, grams, [](std::uint64_t) { return true; });
+        GramsOf(UnitsOfTextFile(file), grams, [](std::uint64_t) { return true; });
         gramCount += grams.size();
         if (gramCount * kPostingBytes <= gramBudget) {
             for (const std::uint64_t gram : grams) {
@@ -391,7 +388,7 @@ void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
         }
     }
     const auto files = static_cast<std::uint32_t>(
-        std::bit_ceil(std::max<std::size_t>(1, units / kUnitsPerIndexFile)));
+        std::bit_ceil(std::max<std::size_t>(1, gramCount / kPostingsPerIndexFile)));
     // Each pass makes the index files whose number leaves its remainder; when the grams did not
     // fit, each pass reads the texts again for its own.
     const bool held = gramCount * kPostingBytes <= gramBudget;
