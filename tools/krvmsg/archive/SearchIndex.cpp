@@ -118,25 +118,51 @@ std::uint32_t GramHash(std::uint64_t gram) {
     return hash;
 }
 
-// Every character and pair of adjacent characters of a text that keep takes, once each.
-template <typename Keep>
-void GramsOf(const std::u16string& units, std::vector<std::uint64_t>& grams, const Keep& keep) {
-    grams.clear();
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const std::uint64_t single = kSingle | units[i];
-        if (keep(single)) {
-            grams.push_back(single);
+// Gives every character and pair of adjacent characters of a text that keep takes, once each
+// and in no particular order. An open-addressing table marks the grams seen; a slot counts as
+// empty unless marked for the current text, so that it is never cleared.
+class DistinctGrams {
+  public:
+    template <typename Keep>
+    void Of(const std::u16string& units, std::vector<std::uint64_t>& grams, const Keep& keep) {
+        grams.clear();
+        const std::size_t size = std::bit_ceil(4 * units.size() + 16);
+        if (size > slots_.size()) {
+            slots_.assign(size, 0);
+            marks_.assign(size, 0);
         }
-        if (i + 1 < units.size()) {
-            const std::uint64_t pair = std::uint64_t{units[i]} << 16 | units[i + 1];
-            if (keep(pair)) {
-                grams.push_back(pair);
+        ++text_;
+        const std::size_t mask = slots_.size() - 1;
+        const auto add = [&](std::uint64_t gram) {
+            if (!keep(gram)) {
+                return;
+            }
+            for (std::size_t at = (gram * 0x9E3779B97F4A7C15u) >> 20 & mask;;
+                 at = (at + 1) & mask) {
+                if (marks_[at] != text_) {
+                    marks_[at] = text_;
+                    slots_[at] = gram;
+                    grams.push_back(gram);
+                    return;
+                }
+                if (slots_[at] == gram) {
+                    return;
+                }
+            }
+        };
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            add(kSingle | units[i]);
+            if (i + 1 < units.size()) {
+                add(std::uint64_t{units[i]} << 16 | units[i + 1]);
             }
         }
     }
-    std::sort(grams.begin(), grams.end());
-    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
-}
+
+  private:
+    std::vector<std::uint64_t> slots_;
+    std::vector<std::uint32_t> marks_;
+    std::uint32_t text_ = 0;
+};
 
 // Bits, first bit first, as characters of six bits each.
 class BitWriter {
@@ -373,11 +399,12 @@ void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
     // come from the text file itself, so that the index holds what the page will read.
     std::vector<std::uint64_t> postings;
     std::vector<std::uint64_t> grams;
+    DistinctGrams distinct;
     std::size_t gramCount = 0;
     for (std::size_t rank = 0; rank < count; ++rank) {
         const std::string file = TextFile(count - 1 - rank, entryAt(rank));
         write(textFileName(rank), file);
-        GramsOf(UnitsOfTextFile(file), grams, [](std::uint64_t) { return true; });
+        distinct.Of(UnitsOfTextFile(file), grams, [](std::uint64_t) { return true; });
         gramCount += grams.size();
         if (gramCount * kPostingBytes <= gramBudget) {
             for (const std::uint64_t gram : grams) {
@@ -398,9 +425,9 @@ void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
         if (!held) {
             postings.clear();
             for (std::size_t rank = 0; rank < count; ++rank) {
-                GramsOf(UnitsOfTextFile(read(textFileName(rank))), grams, [&](std::uint64_t gram) {
-                    return IndexFileOf(gram, files) % passes == pass;
-                });
+                distinct.Of(
+                    UnitsOfTextFile(read(textFileName(rank))), grams,
+                    [&](std::uint64_t gram) { return IndexFileOf(gram, files) % passes == pass; });
                 for (const std::uint64_t gram : grams) {
                     postings.push_back(gram << kRankBits | rank);
                 }
