@@ -98,6 +98,31 @@ Answer Expected(const std::vector<SearchEntry>& entries, const std::vector<std::
     return answer;
 }
 
+// Whatever a text holds, its literal ends only at its last quote, holds no markup and no line
+// break, and every backslash in it starts an escape of a character.
+TEST(SearchLiteral, CannotEndItsStringOrItsScript) {
+    for (const std::string& text :
+         {std::string("\"); alert(1); \""), std::string("\\\"\\"), std::string("</script><script>"),
+          std::string("a\nb\rc\td\x01\x7f"), std::string("\x81\"") + "x", std::string("\x81\x5c\""),
+          std::string("\xff\x80\xfe"), Gbk("引号“”与反斜杠乗")}) {
+        const std::string literal = JsLiteralFromGbk(text);
+        ASSERT_GE(literal.size(), 2u);
+        EXPECT_EQ(literal.front(), '"');
+        EXPECT_EQ(literal.back(), '"');
+        const std::string inside = literal.substr(1, literal.size() - 2);
+        for (std::size_t at = 0; at < inside.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(inside[at]);
+            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '<' && byte != '>')
+                << text << " at " << at;
+            if (byte >= 0x80) {
+                ++at;  // a Chinese character's pair, whose trail byte may look like anything
+            } else if (byte == '\\') {
+                EXPECT_EQ(inside.compare(at, 2, "\\u"), 0) << text;
+            }
+        }
+    }
+}
+
 class SearchDataTest : public ::testing::Test {
   protected:
     // Writes the search data of the texts (GBK), the first the newest, with the grams of the
