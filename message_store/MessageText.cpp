@@ -125,6 +125,12 @@ std::string MessageText(std::string_view title, std::string_view link, std::stri
 }
 
 std::string ReadMessageText(const std::string& fileName) {
+    std::string title;
+    return ReadMessageText(fileName, title);
+}
+
+std::string ReadMessageText(const std::string& fileName, std::string& title) {
+    title.clear();
     platform::InputFile file(fileName);
     MessageKey key;
     BuildMessageKey(key);
@@ -143,7 +149,7 @@ std::string ReadMessageText(const std::string& fileName) {
     if (!page) {
         RaiseStreamReadError();
     }
-    const std::string title = FindTitle(*page);
+    title = FindTitle(*page);
     return MessageText(title, reader.BytesRead(linkRecord.offset, linkRecord.length), *page);
 }
 

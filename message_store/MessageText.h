@@ -24,4 +24,7 @@ std::string MessageText(std::string_view title, std::string_view link, std::stri
 // a file that cannot be opened `Cannot open file ...`, as the reader does.
 std::string ReadMessageText(const std::string& fileName);
 
+// The same, and title becomes the title that the list shows, as written in the page.
+std::string ReadMessageText(const std::string& fileName, std::string& title);
+
 }  // namespace krv

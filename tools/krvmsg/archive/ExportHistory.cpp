@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "message_store/Categories.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "message_store/ProcessMsg.h"
@@ -30,36 +31,18 @@ std::vector<int> CategoryNumbers() {
     return numbers;
 }
 
-// The category whose search pattern "<number>=*.msg" takes a name that ends in ".msg": the
-// number written without leading zeros, then "="; 0 for none.
-int CategoryOf(std::string_view fileName, const std::vector<int>& numbers) {
-    const std::size_t equals = fileName.find('=');
-    if (equals == std::string_view::npos || equals == 0 || fileName.front() == '0') {
-        return 0;
-    }
-    int number = 0;
-    for (const char c : fileName.substr(0, equals)) {
-        if (c < '0' || c > '9' || number > 1000) {
-            return 0;
-        }
-        number = number * 10 + (c - '0');
-    }
-    return std::find(numbers.begin(), numbers.end(), number) != numbers.end() ? number : 0;
-}
-
 // Every message file of every category, category after category, each in the order of the
 // folder search, as the window lists them. One search serves all categories: each category's own
 // search would meet its names in the same order.
-std::vector<ArchivedMessage> FindMessages(const std::string& historyDir,
-                                          const std::vector<int>& numbers) {
+std::vector<ArchivedMessage> FindMessages(const std::string& historyDir) {
     std::vector<ArchivedMessage> found;
     platform::FindFiles(historyDir + "*.msg", [&](const platform::FoundEntry& entry) {
-        if (CategoryOf(entry.name, numbers) != 0) {
+        if (krv::MessageCategory(entry.name) != 0) {
             found.push_back({entry.name, {0, 0, entry.isFolder}, {}, {}, {}});
         }
     });
     std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
-        return CategoryOf(a.fileName, numbers) < CategoryOf(b.fileName, numbers);
+        return krv::MessageCategory(a.fileName) < krv::MessageCategory(b.fileName);
     });
     found.shrink_to_fit();
     for (ArchivedMessage& message : found) {
@@ -227,7 +210,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
     ArchiveFolder::MessagesListing listing = archive.ListMessages();
     std::unordered_set<std::string>& present = listing.folders;
     // Not resized from here on: used holds views of the folders' names.
-    std::vector<ArchivedMessage> messages = FindMessages(historyDir, numbers);
+    std::vector<ArchivedMessage> messages = FindMessages(historyDir);
     // The background that every message folder shares.
     archive.Publish(krv::kBackgroundFileName, Background());
 
@@ -261,7 +244,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
                 archive.RemoveMessageFolder(message.folder);
                 inPlace = false;
             }
-            jobs.push_back({&message, CategoryOf(message.fileName, numbers), inPlace});
+            jobs.push_back({&message, krv::MessageCategory(message.fileName), inPlace});
             result.written += inPlace ? 0 : 1;
         }
         used.insert(message.folder);
@@ -289,7 +272,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
     for (const int number : numbers) {
         std::vector<std::pair<std::string, const ArchivedMessage*>> listed;
         for (const ArchivedMessage& message : messages) {
-            if (CategoryOf(message.fileName, numbers) == number) {
+            if (krv::MessageCategory(message.fileName) == number) {
                 listed.emplace_back(krv::MessageDateCaption(message.fileName), &message);
             }
         }
