@@ -80,11 +80,13 @@ std::vector<Message> FindMessages(const std::string& historyDir, int category) {
 Finding Search(const std::string& path, const std::string& text, bool highlight) {
     Finding finding;
     try {
-        const std::string messageText = krv::ReadMessageText(path, finding.title);
-        const std::size_t at = base::FindText(messageText, text, true);
+        const std::optional<std::string> messageText =
+            krv::ReadMessageTextHolding(path, text, finding.title);
+        const std::size_t at =
+            messageText ? base::FindText(*messageText, text, true) : std::string::npos;
         if (at != std::string::npos) {
             finding.matched = true;
-            finding.excerpt = Excerpt(messageText, at, text.size(), highlight);
+            finding.excerpt = Excerpt(*messageText, at, text.size(), highlight);
         }
     } catch (const platform::Error& error) {
         finding.readError = error.what();
