@@ -41,6 +41,20 @@ bool PartsWords(std::string_view name) {
     return false;
 }
 
+enum class ByteKind : unsigned char { Plain, Lead, WhiteSpaceOrNul };
+
+// What each byte is to the folding below, looked up once per byte.
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+        const char c = static_cast<char>(byte);
+        kinds[byte] = IsSpace(c) || c == '\0' ? ByteKind::WhiteSpaceOrNul
+                      : base::IsGbkLeadByte(static_cast<unsigned char>(byte)) ? ByteKind::Lead
+                                                                              : ByteKind::Plain;
+    }
+    return kinds;
+}();
+
 // Appends text with its white space folded: one space between words, none at the start.
 class FoldedText {
   public:
@@ -54,13 +68,10 @@ class FoldedText {
             // they are, in one piece.
             const std::size_t run = pos;
             while (pos < text.size()) {
-                const unsigned char c = static_cast<unsigned char>(text[pos]);
-                if (!base::IsGbkLeadByte(c)) {
-                    if (IsSpace(static_cast<char>(c)) || c == '\0') {
-                        break;
-                    }
+                const ByteKind kind = kByteKinds[static_cast<unsigned char>(text[pos])];
+                if (kind == ByteKind::Plain) {
                     ++pos;
-                } else if (text.size() - pos >= 2 &&
+                } else if (kind == ByteKind::Lead && text.size() - pos >= 2 &&
                            static_cast<unsigned char>(text[pos + 1]) >= 0x40) {
                     pos += 2;
                 } else {
@@ -230,10 +241,17 @@ bool PageTextMayHold(std::string_view page, std::string_view part) {
         })) {
         return true;
     }
-    // Otherwise every character of the text comes from the page as it stands, and two that
-    // follow each other in the text either follow each other in the page or have markup
-    // between them, which begins with "<". So part stands in the page whole, or one of its
-    // characters but the last stands right before a "<".
+    // Otherwise every character of the text comes from the page as it stands, so every byte of
+    // part stands in the page (a byte searched for in vain is the quickest "no"). And two
+    // characters that follow each other in the text either follow each other in the page or
+    // have markup between them, which begins with "<": part stands in the page whole, or one of
+    // its characters but the last stands right before a "<".
+    for (const char c : part) {
+        if (page.find(c) == std::string_view::npos &&
+            page.find(OtherCase(c)) == std::string_view::npos) {
+            return false;
+        }
+    }
     if (HoldsBytes(page, part)) {
         return true;
     }
