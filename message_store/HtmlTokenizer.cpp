@@ -97,19 +97,19 @@ void AppendCodePoint(char32_t c, std::string& out) {
         out += ' ';  // a no-break space reads as a space
         return;
     }
+    if (c > 0xFFFF) {
+        out += '?';  // GBK holds no character beyond the basic plane
+        return;
+    }
     if (c >= 0x80 && c <= 0x9F) {
         c = kC1Replacements[c - 0x80];
     }
-    char utf8[4];
+    char utf8[3];
     std::size_t length = 0;
     if (c < 0x800) {
         utf8[length++] = static_cast<char>(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-        utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     } else {
-        utf8[length++] = static_cast<char>(0xF0 | (c >> 18));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
         utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     }
     utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));

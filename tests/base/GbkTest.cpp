@@ -129,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TextCase {
     const char* name;
+    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
     std::string text;
     std::string part;
     bool ignoreAsciiCase;

@@ -43,9 +43,11 @@ std::vector<Seen> Tokens(std::string_view page) {
         Seen seen{token.kind, std::string(token.name), std::string(token.raw)};
         for (const auto& attribute : token.attributes) {
             EXPECT_EQ(page.substr(attribute.valueOffset, attribute.value.size()), attribute.value);
-            seen.attributes.push_back(
-                std::string(attribute.name) +
-                (attribute.hasValue ? "=" + std::string(attribute.value) : ""));
+            std::string written(attribute.name);
+            if (attribute.hasValue) {
+                written.append("=").append(attribute.value);
+            }
+            seen.attributes.push_back(written);
         }
         tokens.push_back(seen);
     }
@@ -55,6 +57,7 @@ std::vector<Seen> Tokens(std::string_view page) {
 
 struct TokenCase {
     const char* label;
+    friend void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.label; }
     std::string page;
     std::vector<Seen> tokens;
 };
@@ -131,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct DecodeCase {
     const char* label;
+    friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.label; }
     std::string raw;
     std::string decoded;
 };

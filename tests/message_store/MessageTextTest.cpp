@@ -19,6 +19,7 @@ using test::Gbk;
 
 struct PageCase {
     const char* label;
+    friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.label; }
     std::string page;
     std::string text;
 };
