@@ -1,6 +1,7 @@
 // krvmsg search HISTORY_DIR TEXT [CATEGORY]
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
