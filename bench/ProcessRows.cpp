@@ -25,9 +25,8 @@ namespace fs = std::filesystem;
 constexpr int kExportRounds = 3;
 constexpr int kSearchRounds = 5;
 
-// The word searched for: the titles of messages 99, 990 to 999 and 9900 to 9999 hold it, and
-// so do their links ("...id=99..."), which the page files do not hold: grep and the search find
-// the same messages only if the search reads the links right as well.
+// The word searched for: of the generated messages, the titles of 99, 990 to 999 and 9900 to
+// 9999 hold it, and nothing else does.
 constexpr std::string_view kSearchWord = "第99";
 
 std::string Mebibytes(std::size_t bytes) {
