@@ -26,17 +26,6 @@ constexpr char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Length of the character at pos as a browser decoding GBK reads the markup: a lead byte takes
-// the next byte as its trail only when that byte can be one (0x40 and above). Every character
-// that means something in markup lies below 0x40, so a broken character never hides a quote or
-// a ">" from this tokenizer that the browser would see.
-std::size_t MarkupCharLength(std::string_view page, std::size_t pos) {
-    return base::IsGbkLeadByte(static_cast<unsigned char>(page[pos])) && page.size() - pos >= 2 &&
-                   static_cast<unsigned char>(page[pos + 1]) >= 0x40
-               ? 2
-               : 1;
-}
-
 // The first position at or after pos that is not white space.
 std::size_t SkipSpaces(std::string_view page, std::size_t pos) {
     while (pos < page.size() && IsSpace(page[pos])) {
@@ -171,6 +160,13 @@ std::size_t DecodeReference(std::string_view text, std::string& out) {
 }
 
 }  // namespace
+
+std::size_t MarkupCharLength(std::string_view page, std::size_t pos) {
+    return base::IsGbkLeadByte(static_cast<unsigned char>(page[pos])) && page.size() - pos >= 2 &&
+                   static_cast<unsigned char>(page[pos + 1]) >= 0x40
+               ? 2
+               : 1;
+}
 
 bool NameIs(std::string_view name, std::string_view other) {
     if (name.size() != other.size()) {

@@ -65,6 +65,12 @@ class HtmlTokenizer {
     std::string_view rawTextElement_;
 };
 
+// Length of the character at pos as a browser decoding GBK reads the markup (and the style
+// sheets in it): a lead byte takes the next byte as its trail only when that byte can be one
+// (0x40 and above). Every character that means something in markup lies below 0x40, so a broken
+// character never hides a quote or a ">" from this tokenizer that the browser would see.
+std::size_t MarkupCharLength(std::string_view page, std::size_t pos);
+
 // True when the two names are equal with ASCII letters' case ignored.
 bool NameIs(std::string_view name, std::string_view other);
 

@@ -5,6 +5,7 @@
 #include "base/Error.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -84,6 +85,13 @@ bool IsExistingFile(const std::string& path);
 
 // Deletes a file; true when no file of that name exists afterwards (already missing counts).
 bool RemoveFile(const std::string& path);
+
+// The path by which std::filesystem names the file or folder that the calls here open for the
+// store path path, for the work they do not offer (folders, renames, links); StorePath turns it
+// back. A tool that mixes both addresses one file with them in every step, whatever its
+// backslashes (POSIX) or its Chinese characters (Windows, on any system locale).
+std::filesystem::path FileSystemPath(const std::string& path);
+std::string StorePath(const std::filesystem::path& path);
 
 // What the system tells of a file or folder without opening it.
 struct PathStamp {

@@ -137,6 +137,14 @@ bool RemoveFile(const std::string& path) {
     return ::unlink(posix::NativePath(path).c_str()) == 0 || errno == ENOENT;
 }
 
+std::filesystem::path FileSystemPath(const std::string& path) {
+    return posix::NativePath(path);
+}
+
+std::string StorePath(const std::filesystem::path& path) {
+    return path.string();
+}
+
 std::optional<PathStamp> StampOf(const std::string& path) {
     struct stat info {};
     if (::stat(posix::NativePath(path).c_str(), &info) != 0) {

@@ -203,6 +203,14 @@ std::string ExecutablePath() {
     }
 }
 
+std::filesystem::path FileSystemPath(const std::string& path) {
+    return std::filesystem::path(Widen(path));
+}
+
+std::string StorePath(const std::filesystem::path& path) {
+    return base::win32::Narrow(path.native());
+}
+
 std::optional<PathStamp> StampOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "tools/krvmsg/archive/ArchiveNames.h"
 #include "tools/krvmsg/archive/ArchivePages.h"
 #include "tools/krvmsg/archive/ExportHistory.h"
+#include "tools/krvmsg/archive/ExportPlan.h"
 #include "tools/krvmsg/archive/HtmlText.h"
 
 namespace {
@@ -94,8 +97,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"JAVASCRIPT:alert(1)", false}, LinkCase{" http://x/", false},
                       LinkCase{"\thttp://x/", false}, LinkCase{"data:text/html,x", false},
                       LinkCase{"vbscript:msgbox", false}, LinkCase{"http", false},
-                      LinkCase{"news.example.com", false}, LinkCase{"", false}),
+                      LinkCase{"news.example.com", false}, LinkCase{"", false},
+                      LinkCase{"http://x/\ty", false}, LinkCase{"file:///home/a/b.htm", true},
+                      LinkCase{"file://host/share/a.htm", false},
+                      LinkCase{"FILE://HOST/share/a.htm", false},
+                      LinkCase{"file:////host/share/a.htm", false},
+                      LinkCase{R"(file:///\\host\share\a.htm)", false},
+                      LinkCase{"file:///%5C%5Chost/share", false},
+                      LinkCase{"file:///\t/host/share", false}, LinkCase{"file:/c:/a.htm", false},
+                      LinkCase{"file:\\\\host\\share", false}, LinkCase{"file:///", false}),
     [](const auto& info) { return "Link" + std::to_string(info.index); });
+
+// The folder of a message comes from the manifest on the disk: whatever it holds stays inside the
+// link's attribute.
+TEST(ArchivePages, EscapesTheFolderThatARowLinks) {
+    ArchivedMessage message{"4=a.msg", {1, 2, false}, "x\"><script>alert(1)</script>", "t", ""};
+    message.category = 4;
+
+    const std::string page = CategoryPage(4, {&message});
+
+    EXPECT_EQ(page.find("<script"), std::string::npos) << page;
+    EXPECT_NE(page.find("href=\"messages/x&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;/"
+                        "index.html\""),
+              std::string::npos)
+        << page;
+}
 
 TEST(HtmlText, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
     EXPECT_EQ(EscapeHtml("<a href=\"x\" title='y'>&amp;</a>"),
@@ -178,13 +204,128 @@ TEST_P(DamagedManifestTest, ReadsAsEmpty) {
 
 // Each case: "<text to replace>" ">" "<replacement>".
 INSTANTIATE_TEST_SUITE_P(Archive, DamagedManifestTest,
-                         ::testing::Values("manifest 1>manifest 0", "\t1\t>\tx\t", "\t2\t>\t2x\t",
+                         ::testing::Values("manifest 2>manifest 1", "\t1\t>\tx\t", "\t2\t>\t2x\t",
                                            "file>fil", "4=a>4=%G", "\tt\t>\tt",
                                            "\n4=>4=", "\t\n>\t"),
                          [](const auto& info) { return "Edit" + std::to_string(info.index); });
 
+struct RecordedFolderCase {
+    const char* name;
+    std::string recorded;  // the folder the manifest records for the message
+    bool kept;
+    friend void PrintTo(const RecordedFolderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RecordedFolderTest : public ::testing::TestWithParam<RecordedFolderCase> {};
+
+// A folder that the manifest records is used only when it is the name the export computes, or it
+// with a collision suffix, whatever else stands in the messages folder under the recorded name.
+TEST_P(RecordedFolderTest, KeepsOnlyTheComputedNameOrItWithItsSuffix) {
+    const RecordedFolderCase& c = GetParam();
+    std::vector<ArchivedMessage> found = {{"4=a.msg", {1, 2, false}, "", "", ""}};
+    std::vector<ArchivedMessage> earlier = {{"4=a.msg", {1, 2, false}, c.recorded, "t", ""}};
+    const std::vector<std::string> names = {"4-a-0123456789abcdef"};
+
+    const std::vector<MessageJob> jobs =
+        AssignFolders(found, names, earlier, [](const std::string&) { return true; });
+
+    EXPECT_EQ(jobs.empty(), c.kept);
+    EXPECT_EQ(found[0].folder, c.kept ? c.recorded : names[0]);
+    EXPECT_EQ(found[0].title, c.kept ? "t" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archive, RecordedFolderTest,
+    ::testing::Values(
+        RecordedFolderCase{"TheName", "4-a-0123456789abcdef", true},
+        RecordedFolderCase{"WithASuffix", "4-a-0123456789abcdef-2", true},
+        RecordedFolderCase{"WithALargeSuffix", "4-a-0123456789abcdef-17", true},
+        RecordedFolderCase{"WithMarkupAfter", "4-a-0123456789abcdef\"><script>", false},
+        RecordedFolderCase{"WithAPathAfter", "4-a-0123456789abcdef-2/../../x", false},
+        RecordedFolderCase{"SuffixOne", "4-a-0123456789abcdef-1", false},
+        RecordedFolderCase{"SuffixWithALeadingZero", "4-a-0123456789abcdef-02", false},
+        RecordedFolderCase{"SuffixNotANumber", "4-a-0123456789abcdef-x", false},
+        RecordedFolderCase{"EmptySuffix", "4-a-0123456789abcdef-", false},
+        RecordedFolderCase{"AnotherName", "4-b-0123456789abcdef", false},
+        RecordedFolderCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two messages whose folder names meet (a hash collision), the kept one found last: it keeps its
+// folder and the new one gets a folder of its own, even where a complete folder of the new
+// one's name is in place.
+TEST(AssignFolders, GivesKeptFoldersBeforeNamingNewMessages) {
+    std::vector<ArchivedMessage> found = {{"4=new.msg", {5, 6, false}, "", "", ""},
+                                          {"4=kept.msg", {1, 2, false}, "", "", ""}};
+    std::vector<ArchivedMessage> earlier = {{"4=kept.msg", {1, 2, false}, "n", "kept", ""}};
+    const std::vector<std::string> names = {"n", "n"};
+    const std::set<std::string> complete = {"n", "n-2"};
+
+    const std::vector<MessageJob> jobs =
+        AssignFolders(found, names, earlier,
+                      [&](const std::string& folder) { return complete.contains(folder); });
+
+    EXPECT_EQ(found[1].folder, "n");
+    EXPECT_EQ(found[1].title, "kept");
+    EXPECT_EQ(found[0].folder, "n-2");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].message, 0u);
+    // The complete "n-2" in place may be another message's: only a folder of the very name
+    // computed for this version of the file is taken as it stands.
+    EXPECT_TRUE(jobs[0].write);
+}
+
+// The page in the frame, opened by itself outside the sandboxed frame, is held by its own policy
+// alone: every directive it has, and what each allows, is checked, so that nothing lets a script
+// run or a page load from elsewhere.
+TEST(FramedPage, ItsPolicyAllowsNoScriptAndOnlyFilesBesideIt) {
+    const std::string framed = FramedPage("<script>alert(1)</script>");
+    const std::string opening = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    const std::size_t start = framed.find(opening);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(framed.find(opening, start + 1), std::string::npos);
+    const std::size_t from = start + opening.size();
+    std::istringstream policy(framed.substr(from, framed.find('"', from) - from));
+
+    const std::map<std::string, std::set<std::string>> allowed = {
+        {"default-src", {"'none'"}},
+        {"img-src", {"'self'", "file:", "data:"}},
+        {"style-src", {"'self'", "file:", "'unsafe-inline'"}},
+        {"font-src", {"'self'", "file:", "data:"}},
+        {"media-src", {"'self'", "file:"}},
+        {"base-uri", {"'none'"}},
+        {"form-action", {"'none'"}}};
+    std::set<std::string> seen;
+    for (std::string directive; std::getline(policy, directive, ';');) {
+        std::istringstream words(directive);
+        std::string name;
+        words >> name;
+        ASSERT_TRUE(allowed.contains(name)) << name;
+        EXPECT_TRUE(seen.insert(name).second) << name;
+        for (std::string source; words >> source;) {
+            EXPECT_TRUE(allowed.at(name).contains(source)) << name << " " << source;
+        }
+    }
+    // Without default-src 'none' every directive not given (script-src, object-src, frame-src,
+    // connect-src, ...) would allow everything.
+    EXPECT_TRUE(seen.contains("default-src"));
+}
+
 // Stops an export at a chosen change to the disk, as an interruption would.
 struct Interrupted {};
+
+// What a crash in the middle of writing a file leaves of it.
+constexpr std::string_view kCutShort = "<!DOCTYPE html>\n<html><head><title>cu";
+
+// Every file of a folder's tree by its path inside it, with its bytes.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), root).string()] = krv::test::ReadFile(entry.path());
+        }
+    }
+    return files;
+}
 
 class ArchiveExportTest : public ::testing::Test {
   protected:
@@ -197,18 +338,24 @@ class ArchiveExportTest : public ::testing::Test {
              std::move(pictures)});
     }
 
-    // Exports into out; stops before the change numbered stopAt (counting from 1) when given.
-    // Returns the number of changes made.
+    // Exports into out on one thread, so that the changes come in one order and a stop leaves
+    // the state before that change; stops before the change numbered stopAt (counting from 1)
+    // when given, leaving a file that it was about to write cut short, as a crash in the middle
+    // of the write would. Returns the number of changes made.
     int Export(const fs::path& out, int stopAt = 0, ExportResult* result = nullptr) const {
-        ArchiveFolder archive(out);
+        ArchiveFolder archive(out.string());
         int changes = 0;
-        archive.beforeChange = [&](const fs::path&) {
-            if (++changes == stopAt) {
-                throw Interrupted{};
+        archive.beforeChange = [&](ArchiveFolder::Step step, const fs::path& path) {
+            if (++changes != stopAt) {
+                return;
             }
+            if (step == ArchiveFolder::Step::WriteFile) {
+                std::ofstream(path, std::ios::binary) << kCutShort;
+            }
+            throw Interrupted{};
         };
         const ExportResult done =
-            ExportHistory((root_ / "history").string() + "/", archive, nullptr);
+            ExportHistory((root_ / "history").string() + "/", archive, nullptr, 1);
         if (result != nullptr) {
             *result = done;
         }
@@ -254,9 +401,11 @@ TEST_F(ArchiveExportTest, ReadsAndWritesOnlyTheMessagesThatChanged) {
     EXPECT_EQ(Titles(out, 4), (std::vector<std::string>{"two, changed", "one"}));
 }
 
-// Stopped before any change, an update leaves the earlier archive readable: every page that a
-// reader reaches from the index is there, and so is every file they link, each category showing
-// either its earlier or its new list. An export after it completes the update.
+// Stopped before any change, or in the middle of writing a file, an update leaves the earlier
+// archive readable: every page that a reader reaches from the index is there and whole, and so is
+// every file they link, each category showing either its earlier or its new list; each page and
+// the manifest at the top is the earlier one or the new one, never a part. An export after it
+// leaves the archive that an uninterrupted update writes, byte for byte.
 TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
     WriteMessage("4=abc20050601000000.msg", "kept", {"p"});
     WriteMessage("4=abc20060601000000.msg", "deleted", {"p", "q"});
@@ -271,6 +420,12 @@ TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
     WriteMessage("4=abc20070601000000.msg", "added", {"s"});
     WriteMessage("2=abc20070601000000.msg", "added elsewhere");
     const std::vector<std::string> after4 = {"added", "kept"};
+    const fs::path updated = root_ / "updated";
+    fs::copy(earlier, updated, fs::copy_options::recursive);
+    Export(updated);
+    const std::map<std::string, std::string> earlierTree = Tree(earlier);
+    const std::map<std::string, std::string> updatedTree = Tree(updated);
+    ASSERT_EQ(Titles(updated, 4), after4);
 
     int steps = 0;
     for (int stopAt = 1;; ++stopAt) {
@@ -283,56 +438,30 @@ TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
         } catch (const Interrupted&) {
         }
         SCOPED_TRACE("stopped before change " + std::to_string(stopAt));
-        EXPECT_EQ(krv::test::WalkArchive(out).missing, std::vector<std::string>());
+        const krv::test::ArchiveWalk walk = krv::test::WalkArchive(out);
+        EXPECT_EQ(walk.missing, std::vector<std::string>());
+        for (const fs::path& page : walk.pages) {
+            EXPECT_TRUE(krv::test::ReadFile(page).ends_with(kPageEnd)) << page;
+        }
+        for (const auto& entry : fs::directory_iterator(out)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && entry.path().extension() != kPartialSuffix) {
+                const std::string bytes = krv::test::ReadFile(entry.path());
+                EXPECT_TRUE((earlierTree.contains(name) && bytes == earlierTree.at(name)) ||
+                            (updatedTree.contains(name) && bytes == updatedTree.at(name)))
+                    << name;
+            }
+        }
         const std::vector<std::string> titles4 = Titles(out, 4);
         EXPECT_TRUE(titles4 == before4 || titles4 == after4);
 
         Export(out);
-        EXPECT_EQ(Titles(out, 4), after4);
-        EXPECT_EQ(Titles(out, 7), std::vector<std::string>{"changed after, longer"});
-        EXPECT_EQ(Titles(out, 2), std::vector<std::string>{"added elsewhere"});
-        const krv::test::ArchiveWalk walk = krv::test::WalkArchive(out);
-        EXPECT_EQ(walk.missing, std::vector<std::string>());
-        std::size_t entries = 0;
-        for (const auto& entry : fs::directory_iterator(out / kMessagesFolder)) {
-            EXPECT_NE(entry.path().extension(), kPartialSuffix);
-            ++entries;
-        }
-        EXPECT_EQ(entries, 4u);  // no folder that no page links
+        EXPECT_EQ(Tree(out), updatedTree);
         fs::remove_all(out);
     }
     // Three message folders written (each made, filled and completed), three pages, the manifest
     // and two removals at least.
     EXPECT_GT(steps, 20);
-}
-
-// An interruption while a message's page was being written leaves it cut short, in a folder that
-// no page links yet: the next export writes that folder again instead of linking it.
-TEST_F(ArchiveExportTest, WritesAgainAMessageFolderWhosePageWasCutShort) {
-    WriteMessage("4=abc20050601000000.msg", "one", {"p"});
-    const fs::path out = root_ / "out";
-    Export(out);
-    WriteMessage("4=abc20060601000000.msg", "two", {"q"});
-    fs::path cutShort;
-    {
-        ArchiveFolder archive(out);
-        archive.beforeChange = [&](const fs::path& path) {
-            if (path.filename() == kMessagePage) {
-                cutShort = path;
-                throw Interrupted{};
-            }
-        };
-        EXPECT_THROW(ExportHistory((root_ / "history").string() + "/", archive, nullptr),
-                     Interrupted);
-    }
-    ASSERT_FALSE(cutShort.empty());
-    std::ofstream(cutShort, std::ios::binary) << "<!DOCTYPE html>\n<html><head><title>tw";
-
-    Export(out);
-
-    EXPECT_EQ(Titles(out, 4), (std::vector<std::string>{"two", "one"}));
-    EXPECT_EQ(krv::test::WalkArchive(out).missing, std::vector<std::string>());
-    EXPECT_TRUE(krv::test::ReadFile(cutShort).ends_with(kPageEnd));
 }
 
 }  // namespace

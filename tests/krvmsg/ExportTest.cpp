@@ -303,6 +303,11 @@ TEST_F(KrvmsgExportTest, DamagedMessagesAreListedWithTheReadersErrorAndReported)
     EXPECT_NE(ReadFile(FolderOf(rows[1]) / "index.html").find("http://x/"), std::string::npos);
     EXPECT_TRUE(fs::exists(FolderOf(rows[2]) / "krvmsg.htm"));
     EXPECT_EQ(WalkArchive(Out()).missing, std::vector<std::string>());
+
+    // Every export reports them, also one that finds nothing changed and writes nothing.
+    const Result again = Export();
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, result.err);
 }
 
 // The times of change of every file of the archive.
@@ -357,6 +362,164 @@ TEST_F(KrvmsgExportTest, ExportingAgainRestoresWhatIsMissingOrStray) {
     EXPECT_EQ(ReadFile(Out() / "category-4.html"), category);
     EXPECT_FALSE(fs::exists(Out() / "messages" / "stray"));
     EXPECT_EQ(WalkArchive(Out()).missing, std::vector<std::string>());
+}
+
+class KrvmsgExportRemovedTest : public KrvmsgExportTest,
+                                public ::testing::WithParamInterface<std::string> {};
+
+// A message's folder, or its page, deleted by hand is written again by the next export of an
+// unchanged history; the other message's folder stays as it is.
+TEST_P(KrvmsgExportRemovedTest, ExportingAgainWritesItAgain) {
+    WriteMessage("4=xyz20050601123045.msg", "one");
+    WriteMessage("4=xyz20060601123045.msg", "two");
+    ASSERT_EQ(Export().status, 0);
+    const std::vector<Row> rows = Rows(4);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string page = ReadFile(FolderOf(rows[0]) / "index.html");
+    Age(Out());
+    const auto otherTimes = Times(FolderOf(rows[1]));
+    fs::remove_all(FolderOf(rows[0]) / GetParam());
+
+    const Result result = Export();
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(Rows(4).size(), 2u);
+    EXPECT_EQ(Rows(4)[0].href, rows[0].href);
+    EXPECT_EQ(ReadFile(FolderOf(rows[0]) / "index.html"), page);
+    EXPECT_TRUE(fs::exists(FolderOf(rows[0]) / "krvmsg.htm"));
+    EXPECT_EQ(Times(FolderOf(rows[1])), otherTimes);
+    EXPECT_EQ(WalkArchive(Out()).missing, std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, KrvmsgExportRemovedTest, ::testing::Values("", "index.html"),
+                         [](const auto& info) {
+                             return info.param.empty() ? std::string("TheFolder")
+                                                       : std::string("ItsPage");
+                         });
+
+// The manifest is data from the disk: a folder it records under another name than the export's
+// own is not used, whatever stands there, and its name reaches no page.
+TEST_F(KrvmsgExportTest, ACraftedManifestPutsNoMarkupIntoAPage) {
+    WriteMessage("4=xyz20050601123045.msg", "one");
+    ASSERT_EQ(Export().status, 0);
+    const std::vector<Row> rows = Rows(4);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string folder = FolderOf(rows[0]).filename().string();
+    const std::string crafted = folder + "\"><img src=x onerror=alert(1)>";
+    fs::copy(FolderOf(rows[0]), Out() / "messages" / crafted);
+    std::string manifest = ReadFile(Out() / "archive-manifest.txt");
+    manifest.replace(manifest.find(folder), folder.size(), crafted);
+    std::ofstream(Out() / "archive-manifest.txt", std::ios::binary) << manifest;
+
+    const Result result = Export();
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(Out() / "category-4.html").find("<img"), std::string::npos);
+    const std::vector<Row> after = Rows(4);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].href, rows[0].href);
+    EXPECT_FALSE(fs::exists(Out() / "messages" / crafted));
+    EXPECT_EQ(WalkArchive(Out()).missing, std::vector<std::string>());
+}
+
+// A link that replaces a folder the export writes into, or a file it writes, leads nothing out of
+// the output folder: the folder outside is neither written nor emptied.
+struct LinkCase {
+    const char* name;
+    std::string link;   // inside the output folder; "F" stands for the message's folder
+    bool folder;        // the link leads to a folder (else to a file)
+    std::string error;  // what the export says, or empty when it goes on
+    friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KrvmsgExportLinkTest : public KrvmsgExportTest,
+                             public ::testing::WithParamInterface<LinkCase> {};
+
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        files[fs::relative(entry.path(), root).string()] =
+            entry.is_regular_file() ? ReadFile(entry.path()) : "folder";
+    }
+    return files;
+}
+
+TEST_P(KrvmsgExportLinkTest, NothingOutsideTheOutputFolderIsWrittenOrRemoved) {
+    const LinkCase& c = GetParam();
+    WriteMessage("4=xyz20050601123045.msg", "one");
+    ASSERT_EQ(Export().status, 0);
+    const fs::path folder = FolderOf(Rows(4)[0]);
+    const fs::path outside = root_ / "outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "index.html") << "outside";
+    std::ofstream(outside / "index.html.partial") << "outside partial";
+    fs::create_directory(outside / "below");
+    std::ofstream(outside / "below" / "file") << "below";
+    const auto before = Tree(outside);
+    const fs::path link = c.link == "F" ? folder : Out() / c.link;
+    fs::remove_all(link);
+    if (c.folder) {
+        fs::create_directory_symlink(outside, link);
+    } else {
+        fs::create_symlink(outside / "index.html", link);
+    }
+    WriteMessage("4=xyz20060601123045.msg", "two");
+
+    const Result result = Export();
+
+    EXPECT_EQ(Tree(outside), before);
+    if (!c.error.empty()) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "krvmsg: " + c.error + " \"" + link.string() + "\". Not a directory\n");
+        return;
+    }
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Rows(4).size(), 2u);
+    EXPECT_FALSE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(WalkArchive(Out()).missing, std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, KrvmsgExportLinkTest,
+                         ::testing::Values(LinkCase{"MessagesFolder", "messages", true,
+                                                    "Cannot create folder"},
+                                           LinkCase{"MessageFolder", "F", true, ""},
+                                           LinkCase{"PartialPage", "index.html.partial", false, ""},
+                                           LinkCase{"Page", "category-4.html", false, ""},
+                                           LinkCase{"Manifest", "archive-manifest.txt", false, ""},
+                                           LinkCase{"StrayInMessages", "messages/stray", true, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The store's paths take a backslash for a separator, on every system: an output folder named
+// with one is the same folder in every step of the export, the one below.
+TEST_F(KrvmsgExportTest, AnOutputFolderWithABackslashIsTheFolderBelow) {
+    WriteMessage("4=xyz20050601123045.msg", "one");
+    fs::create_directory(root_ / "a");
+
+    const Result result =
+        RunKrvmsg({"export", History().string(), (root_ / "a").string() + "\\out"}, root_);
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    const fs::path out = root_ / "a" / "out";
+    EXPECT_EQ(WalkArchive(out).missing, std::vector<std::string>());
+    EXPECT_EQ(WalkArchive(out).pages.size(), 1u + 7u + 1u);
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+    }
+}
+
+// Paths in errors are spelled as the system spells them: a UTF-8 name shows as it is.
+TEST_F(KrvmsgExportTest, ErrorsNameUtf8PathsAsTheyAre) {
+    const std::string missing = (root_ / "新闻").string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"export", missing, Out().string()}, "Cannot read folder \"" + missing + "/\". "},
+        {{"export", History().string(), missing + "/out"},
+         "Cannot create folder \"" + missing + "/out\". "}};
+    for (const auto& [args, error] : cases) {
+        const Result result = RunKrvmsg(args, root_);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err.rfind("krvmsg: " + error, 0), 0u) << result.err;
+    }
 }
 
 TEST_F(KrvmsgExportTest, ExportingAgainAddsNewRemovesDeletedAndRewritesOnlyWhatChanged) {

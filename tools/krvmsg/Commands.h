@@ -16,6 +16,7 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// On Windows in the store's GBK, elsewhere the bytes as typed.
 using Arguments = std::vector<std::string>;
 
 int RunPack(const Arguments& args);

@@ -1,6 +1,5 @@
 // krvmsg export HISTORY_DIR OUT_DIR
 #include <cstdio>
-#include <filesystem>
 
 #ifdef _WIN32
 #include <io.h>
@@ -55,7 +54,7 @@ int RunExport(const Arguments& args) {
     const std::string historyDir = JoinPath(args[0], "");
     // A history folder that cannot be listed would export as an empty archive.
     platform::RequireReadableFolder(historyDir);
-    archive::ArchiveFolder folder{std::filesystem::path(args[1])};
+    archive::ArchiveFolder folder{args[1]};
     const archive::ExportResult result = archive::ExportHistory(
         historyDir, folder,
         StandardErrorIsTerminal() ? archive::ExportProgress(TerminalProgress()) : nullptr);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "message_store/HistoryFolder.h"
-#include "tools/krvmsg/CommandLine.h"
 #include "tools/krvmsg/Commands.h"
 #include "tools/krvmsg/Output.h"
 

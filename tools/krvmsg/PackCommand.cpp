@@ -4,13 +4,14 @@
 #include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
 #include "tools/krvmsg/Commands.h"
+#include "tools/krvmsg/Output.h"
 
 namespace krvmsg {
 namespace {
 
 struct PackOptions {
     std::optional<std::string> output;
-    std::optional<std::string> link;  // UTF-8, as typed
+    std::optional<std::string> link;  // as typed
     std::optional<std::string> page;
     std::vector<std::string> pictures;
 };
@@ -58,7 +59,7 @@ PackOptions ParsePackOptions(const Arguments& args) {
 int RunPack(const Arguments& args) {
     const PackOptions options = ParsePackOptions(args);
     krv::MessageParts parts;
-    parts.link = platform::Utf8ToGbk(*options.link);
+    parts.link = GbkFromArgument(*options.link);
     parts.page = platform::ReadWholeFile(*options.page);
     for (const std::string& picture : options.pictures) {
         parts.pictures.push_back(platform::ReadWholeFile(picture));

@@ -16,7 +16,6 @@
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageText.h"
 #include "platform/Platform.h"
-#include "tools/krvmsg/CommandLine.h"
 #include "tools/krvmsg/Commands.h"
 #include "tools/krvmsg/Excerpt.h"
 #include "tools/krvmsg/OrderedWork.h"
@@ -24,9 +23,6 @@
 
 namespace krvmsg {
 namespace {
-
-// TEXT's place on the command line: krvmsg search HISTORY_DIR TEXT.
-constexpr std::size_t kTextArgument = 3;
 
 // grep's exit statuses.
 constexpr int kFound = 0;
@@ -104,7 +100,7 @@ int RunSearch(const Arguments& args) {
     if (args[1].empty()) {
         throw UsageError("the text to search for is empty");
     }
-    const std::optional<std::string> text = ArgumentAsGbk(kTextArgument, args[1]);
+    const std::optional<std::string> text = ExactGbkFromArgument(args[1]);
     if (!text) {
         throw UsageError("the text to search for holds a character that GBK cannot hold: " +
                          args[1]);

@@ -4,6 +4,18 @@
 #include <iostream>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <memory>
+#include <optional>
+
+#include "base/win32/WideText.h"
+#endif
+
 #include "platform/Platform.h"
 #include "tools/krvmsg/Commands.h"
 #include "tools/krvmsg/Output.h"
@@ -55,11 +67,46 @@ int Dispatch(const krvmsg::Arguments& args) {
     throw krvmsg::UsageError("unknown command " + args[0]);
 }
 
+#ifdef _WIN32
+struct LocalFreer {
+    void operator()(LPWSTR* block) const { ::LocalFree(block); }
+};
+
+// The arguments as the system holds them (UTF-16), each in the store's GBK: a path then names the
+// same file for the store's calls and for std::filesystem on every system locale, where main()'s
+// own arguments follow the system's ANSI code page and lose what it cannot hold.
+krvmsg::Arguments SystemArguments() {
+    int count = 0;
+    const std::unique_ptr<LPWSTR, LocalFreer> wide(
+        ::CommandLineToArgvW(::GetCommandLineW(), &count));
+    if (!wide) {
+        throw platform::Error("Cannot read the command line", ::GetLastError());
+    }
+    krvmsg::Arguments args;
+    for (int i = 1; i < count; ++i) {
+        std::optional<std::string> gbk = base::win32::NarrowExactly(wide.get()[i]);
+        if (!gbk) {
+            // No command can take it (a path so named is no store path, a text so written is
+            // searched for in vain): the command line is wrong, and says so in the terminal's
+            // UTF-8.
+            throw krvmsg::UsageError("the argument \"" + base::win32::NarrowUtf8(wide.get()[i]) +
+                                     "\" holds a character that GBK cannot hold");
+        }
+        args.push_back(std::move(*gbk));
+    }
+    return args;
+}
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     try {
+#ifdef _WIN32
+        const krvmsg::Arguments args = SystemArguments();
+#else
         const krvmsg::Arguments args(argv + 1, argv + argc);
+#endif
         if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
             std::cout << kUsage;
             return 0;

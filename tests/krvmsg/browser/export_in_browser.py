@@ -2,7 +2,8 @@
 """Exports a small history folder with krvmsg and looks at the archive in headless Chromium,
 through chromedriver's WebDriver HTTP interface on the loopback address: what a user sees on the
 index, a category page and message pages, and that a hostile message runs nothing and reaches
-no network.
+no network: not in its frame, not opened by itself, and (for its references) not even with the
+archived page's own content policy taken away.
 
 Usage: export_in_browser.py --krvmsg KRVMSG --pictures DIR --work DIR
                             [--chromium PATH] [--chromedriver PATH]
@@ -36,6 +37,7 @@ NEW_TITLE = "病毒预警：新型蠕虫传播"
 OLD_TITLE = "旧病毒通告"
 WRONG_CHARSET_TITLE = "声明了错误字符集的中文页面"
 HOSTILE_TITLE = "<script>document.title='TITLE-RAN'</script> & \"quotes\""
+REFERENCES_TITLE = "引用外部文件的消息"
 
 
 class Failure(Exception):
@@ -118,7 +120,59 @@ def write_history(args, work, beacon_port):
         "<a id=\"up\" href=\"../../index.html\" target=\"_top\">escape</a>\r\n"
         "</body></html>\r\n")
     pack("7=abc20060101000000<&>\"'.msg", "javascript:alert(1)", hostile.encode("gbk"), [])
+    pack("7=abc20050101000000.msg", "http://news.example.com/", references_page(beacon).encode("gbk"),
+         ["warning.jpg"])
     return history
+
+
+# Each kind of reference that a browser loads by itself; "{}" stands for the address.
+REFERENCE_KINDS = {
+    "img": '<img src="{}">',
+    "srcset": '<img srcset="{} 1x">',
+    "picture": '<picture><source srcset="{}"><img src="msgpic1.jpg"></picture>',
+    "stylesheet": '<link rel="stylesheet" href="{}">',
+    "preload": '<link rel="preload" as="image" href="{}">',
+    "background": '<table background="{}"><tr><td>x</td></tr></table>',
+    "poster": '<video poster="{}" src="{}"></video>',
+    "audio": '<audio src="{}" preload="auto"></audio>',
+    "track": '<video><source src="{}"><track default src="{}"></video>',
+    "object": '<object data="{}"></object>',
+    "embed": '<embed src="{}">',
+    "iframe": '<iframe src="{}"></iframe>',
+    "input": '<input type="image" src="{}">',
+    "script": '<script src="{}"></script>',
+    "style-attribute": '<div style="width:9px;height:9px;background:url({})"></div>',
+    "style-element": '<style>#headline{{background:url("{}")}}</style>',
+    "import": '<style>@import "{}";</style>',
+    "image-set": '<style>h3{{background-image:image-set("{}" 1x)}}</style>',
+    "font": '<style>@font-face{{font-family:f;src:url({})}}h3{{font-family:f}}</style>',
+    "svg-image": '<svg><image href="{}" width="9" height="9"/></svg>',
+    "svg-xlink": '<svg><image xlink:href="{}" width="9" height="9"/></svg>',
+    "svg-style": '<svg><style>@import url({});</style></svg>',
+    "svg-title": '<svg><title><img src="{}"></title></svg>',
+    "srcdoc": '<iframe srcdoc="&lt;img src=&quot;{}&quot;&gt;"></iframe>',
+    "base": '<base href="{}"><img src="base.png">',
+    "refresh": '<meta http-equiv="refresh" content="0; url={}">',
+}
+
+
+def reference_forms(address):
+    """The spellings of one address: as it is, in mixed case, entity-encoded, padded."""
+    rest = address[len("http"):]
+    return {"plain": address, "case": "HtTp" + rest, "entity": "&#104;ttp" + rest,
+            "padded": " \t " + address + " \n"}
+
+
+def references_page(beacon):
+    """A message whose every reference, in every spelling, aims at the listener."""
+    body = []
+    for kind, markup in REFERENCE_KINDS.items():
+        for form, address in reference_forms(f"{beacon}/{kind}-").items():
+            body.append(markup.replace("{}", address + form).replace("{{", "{")
+                        .replace("}}", "}"))
+    return ("<html><head><title>" + REFERENCES_TITLE + "</title></head><body>\r\n"
+            "<h3 id=\"headline\">" + REFERENCES_TITLE + "</h3><img id=\"own\" src=\"msgpic1.jpg\">\r\n"
+            + "\r\n".join(body) + "\r\n</body></html>\r\n")
 
 
 class WebDriver:
@@ -319,6 +373,70 @@ def check_hostile(driver, archive, shots):
     driver.screenshot(shots / "hostile.png")
 
 
+def message_folder(archive, category_page, title):
+    """The folder of the message that a category page lists under title."""
+    rows = [row for row in category_page.split("<tr>") if title in row]
+    href = rows[0].split('href="')[1].split('"')[0]
+    return (archive / href).parent
+
+
+def wait_for_requests(driver):
+    """Gives whatever the page would load time to reach the listener."""
+    time.sleep(2)
+    return list(Beacon.requests)
+
+
+def check_listener_sees(driver, work):
+    """The listener counts a request when a page does make one: the checks below can fail."""
+    control = work / "control.htm"
+    control.write_text(f'<img src="{Beacon.base}/control">')
+    driver.open(control.as_uri())
+    check(wait_for_requests(driver) == ["/control"], "the listener sees a page's request")
+    Beacon.requests.clear()
+
+
+def check_references(driver, archive, work):
+    """The message that names the listener in every kind of reference and spelling."""
+    folder = message_folder(archive, (archive / "category-7.html").read_text(encoding="utf-8"), REFERENCES_TITLE)
+    driver.open((folder / "index.html").as_uri())
+    driver.enter_frame(driver.element("iframe.message"))
+    own = driver.run_async(PICTURES)
+    driver.leave_frame()
+    check(any(img["id"] == "own" and img["width"] > 0 for img in own),
+          "the message's own picture is shown")
+    check(wait_for_requests(driver) == [], f"no reference reached the listener: {Beacon.requests}")
+    driver.open((folder / "krvmsg.htm").as_uri())
+    check(wait_for_requests(driver) == [],
+          f"opened by itself, the page reached no listener: {Beacon.requests}")
+    # The archived page without the content policy it is written with: the references alone
+    # reach nothing.
+    framed = (folder / "krvmsg.htm").read_bytes()
+    policy = framed.index(b'<meta http-equiv="Content-Security-Policy"')
+    bare = folder / "without-policy.htm"
+    bare.write_bytes(framed[:policy] + framed[framed.index(b">", policy) + 1:])
+    try:
+        driver.open(bare.as_uri())
+        check(driver.run("return document.getElementById('headline').textContent") ==
+              REFERENCES_TITLE, "the page without its policy is shown")
+        check(wait_for_requests(driver) == [],
+              f"without its policy, the page reached no listener: {Beacon.requests}")
+    finally:
+        bare.unlink()
+
+
+def check_page_alone(driver, archive):
+    """The hostile message's page opened by itself, outside the sandboxed frame."""
+    folder = message_folder(archive, (archive / "category-7.html").read_text(encoding="utf-8"), "&lt;script&gt;")
+    driver.open((folder / "krvmsg.htm").as_uri())
+    time.sleep(1.5)
+    inside = driver.run("""return {title: document.title, marker: !!document.getElementById('marker'),
+        location: location.href};""")
+    check(inside["title"] == HOSTILE_TITLE and not inside["marker"] and
+          inside["location"] == (folder / "krvmsg.htm").as_uri(),
+          f"opened by itself, the page runs no script and goes nowhere: {inside}")
+    check(Beacon.requests == [], f"opened by itself, the page reached no network: {Beacon.requests}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--krvmsg", required=True)
@@ -337,6 +455,7 @@ def main():
     work.mkdir(parents=True, exist_ok=True)
     server = http.server.ThreadingHTTPServer((LOOPBACK, 0), Beacon)
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    Beacon.base = f"http://{LOOPBACK}:{server.server_address[1]}"
     history = write_history(args, work, server.server_address[1])
     archive = work / "archive"
     shutil.rmtree(archive, ignore_errors=True)
@@ -364,6 +483,9 @@ def main():
                       work / "message-charset.png")
         check_message(driver, pages[OLD_TITLE], OLD_TITLE, 0, work / "message-utf8.png")
         check_hostile(driver, archive, work)
+        check_page_alone(driver, archive)
+        check_listener_sees(driver, work)
+        check_references(driver, archive, work)
     except Failure as failure:
         print(f"FAILED: {failure}")
         return 1

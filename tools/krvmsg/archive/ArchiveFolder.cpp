@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 void Check(const std::error_code& error, const char* what, const fs::path& path) {
     if (error) {
-        throw platform::Error(std::string(what) + " \"" + path.string() + "\". " + error.message());
+        throw platform::Error(std::string(what) + " \"" + platform::StorePath(path) + "\". " +
+                              error.message());
     }
 }
 
@@ -33,15 +34,15 @@ bool IsPartial(const fs::path& path) {
 
 }  // namespace
 
-ArchiveFolder::ArchiveFolder(fs::path root)
-    : root_(std::move(root)), messages_(root_ / kMessagesFolder) {
+ArchiveFolder::ArchiveFolder(const std::string& root)
+    : root_(platform::FileSystemPath(root)), messages_(root_ / kMessagesFolder) {
     CreateFolder(root_);
     // An export removes what it no longer needs: it claims a folder of its own, new or empty,
     // with its manifest before anything else, and works in no other.
     std::error_code error;
     if (!Has(kManifestFile)) {
         if (!fs::is_empty(root_, error) || error) {
-            throw platform::Error("Cannot export into \"" + root_.string() +
+            throw platform::Error("Cannot export into \"" + platform::StorePath(root_) +
                                   "\": it holds files but no archive");
         }
         Publish(kManifestFile, {});
@@ -53,10 +54,10 @@ ArchiveFolder::ArchiveFolder(fs::path root)
     CreateFolder(messages_);
 }
 
-void ArchiveFolder::Change(const fs::path& path) {
+void ArchiveFolder::Change(Step step, const fs::path& path) {
     const std::lock_guard lock(changeLock_);
     if (beforeChange) {
-        beforeChange(path);
+        beforeChange(step, path);
     }
 }
 
@@ -66,7 +67,7 @@ std::optional<std::string> ArchiveFolder::Read(std::string_view name) const {
     if (!fs::is_regular_file(path, error)) {
         return std::nullopt;
     }
-    return platform::ReadWholeFile(path.string());
+    return platform::ReadWholeFile(platform::StorePath(path));
 }
 
 bool ArchiveFolder::Holds(const fs::path& path, std::string_view bytes) const {
@@ -74,7 +75,7 @@ bool ArchiveFolder::Holds(const fs::path& path, std::string_view bytes) const {
     if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != bytes.size() || error) {
         return false;
     }
-    const std::string name = path.string();
+    const std::string name = platform::StorePath(path);
     platform::InputFile file(name);
     char piece[64 * 1024];
     for (std::size_t at = 0; at < bytes.size();) {
@@ -92,21 +93,33 @@ bool ArchiveFolder::Publish(std::string_view name, std::string_view bytes) {
     if (Holds(path, bytes)) {
         return false;
     }
+    WriteWhole(path, bytes);
+    return true;
+}
+
+void ArchiveFolder::WriteWhole(const fs::path& path, std::string_view bytes) {
     fs::path partial = path;
     partial += kPartialSuffix;
-    Change(partial);
-    platform::WriteWholeFile(partial.string(), bytes);
-    Change(path);
+    // A partial file that an interruption left, or a link put there, goes first: the write
+    // follows no link out of the output folder.
+    RemoveTree(partial);
+    Write(partial, bytes);
+    Change(Step::Rename, path);
     std::error_code error;
     fs::rename(partial, path, error);
     Check(error, "Cannot create file", path);
-    return true;
+}
+
+void ArchiveFolder::Write(const fs::path& path, std::string_view bytes) {
+    Change(Step::WriteFile, path);
+    platform::WriteWholeFile(platform::StorePath(path), bytes);
 }
 
 ArchiveFolder::MessagesListing ArchiveFolder::ListMessages() const {
     MessagesListing listing;
     for (const fs::directory_entry& entry : fs::directory_iterator(messages_)) {
-        if (entry.is_directory()) {
+        // A link is no folder of the archive's, wherever it leads.
+        if (entry.is_directory() && !entry.is_symlink()) {
             listing.folders.insert(entry.path().filename().string());
         } else {
             ++listing.others;
@@ -125,43 +138,36 @@ ArchiveFolder::NewFolder::NewFolder(ArchiveFolder& archive, fs::path path)
 
 ArchiveFolder::NewFolder ArchiveFolder::BeginMessageFolder(const std::string& name) {
     NewFolder folder(*this, messages_ / name);
-    Change(folder.path_);
+    // What stands there is no folder of a message kept: an interrupted export left it
+    // incomplete, or it was another message's.
+    RemoveTree(folder.path_);
+    Change(Step::CreateFolder, folder.path_);
     CreateFolder(folder.path_);
     return folder;
 }
 
-void ArchiveFolder::RemoveMessageFolder(const std::string& name) {
-    RemoveTree(messages_ / name);
-}
-
-bool ArchiveFolder::IsComplete(const std::string& folder, std::string_view lastFile,
-                               std::string_view ending) const {
-    const fs::path path = messages_ / folder / lastFile;
+bool ArchiveFolder::IsComplete(const std::string& folder, std::string_view lastFile) const {
     std::error_code error;
-    return fs::is_regular_file(path, error) &&
-           platform::ReadWholeFile(path.string()).ends_with(ending);
+    return fs::is_regular_file(messages_ / folder / lastFile, error);
 }
 
 void ArchiveFolder::NewFolder::Add(std::string_view name, std::string_view bytes) {
-    const fs::path path = path_ / name;
-    archive_.Change(path);
-    platform::WriteWholeFile(path.string(), bytes);
+    archive_.Write(path_ / name, bytes);
 }
 
 void ArchiveFolder::NewFolder::AddShared(std::string_view name, std::string_view sharedName,
                                          std::string_view bytes) {
     const fs::path path = path_ / name;
-    archive_.Change(path);
+    archive_.Change(Step::WriteFile, path);
     std::error_code error;
     fs::create_hard_link(archive_.root_ / sharedName, path, error);
     if (error) {
-        platform::WriteWholeFile(path.string(), bytes);
+        platform::WriteWholeFile(platform::StorePath(path), bytes);
     }
 }
 
 void ArchiveFolder::NewFolder::Complete(std::string_view name, std::string_view bytes) {
-    // Written in place: a file cut short by an interruption lacks the ending it is known by.
-    Add(name, bytes);
+    archive_.WriteWhole(path_ / name, bytes);
 }
 
 void ArchiveFolder::RemoveTree(const fs::path& path) {
@@ -169,7 +175,7 @@ void ArchiveFolder::RemoveTree(const fs::path& path) {
     if (!fs::exists(fs::symlink_status(path, error))) {
         return;
     }
-    Change(path);
+    Change(Step::Remove, path);
     fs::remove_all(path, error);
     Check(error, "Cannot remove", path);
 }

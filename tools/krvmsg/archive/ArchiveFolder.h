@@ -1,8 +1,9 @@
 // The output folder of an export, changed only in steps that leave a readable archive behind:
-// a file is written under a partial name and renamed into place; a message's folder is complete
-// once its page is in it whole, which is written last; what no page links any more is removed
-// last. An export that stops at any point leaves every page it had linking files that
-// exist.
+// a page or the manifest is written under a partial name and renamed into place, so that it
+// appears only whole; a message's folder is complete once its page is in it, which comes last;
+// what no page links any more is removed last. An export that stops at any point, even in the
+// middle of a write, leaves every page it had linking files that exist. Nothing is written or
+// removed through a link: the export stays inside the output folder.
 #pragma once
 
 #include <filesystem>
@@ -17,15 +18,18 @@ namespace krvmsg::archive {
 
 class ArchiveFolder {
   public:
-    // Opens the output folder, and creates it when missing (never a folder above it), with its
-    // messages folder. Raises `Cannot create folder "<path>". <reason>` when it cannot, and
-    // refuses a folder that holds files but no archive (no manifest).
-    explicit ArchiveFolder(std::filesystem::path root);
+    // Opens the output folder, a store path, and creates it when missing (never a folder above
+    // it), with its messages folder. Raises `Cannot create folder "<path>". <reason>` when it
+    // cannot or when the messages folder is a link, and refuses a folder that holds files but no
+    // archive (no manifest).
+    explicit ArchiveFolder(const std::string& root);
 
-    // Called with the path about to change before every change to the disk, one call at a time
-    // also when messages are written side by side. Tests stop an export there, as an
-    // interruption would.
-    std::function<void(const std::filesystem::path&)> beforeChange;
+    // A change to the disk.
+    enum class Step { CreateFolder, WriteFile, Rename, Remove };
+    // Called with each change and the path it changes (a rename's target) before it is made,
+    // one call at a time also when messages are written side by side. Tests stop an export
+    // there, as an interruption would, or cut a file short as a crash in its write would.
+    std::function<void(Step, const std::filesystem::path&)> beforeChange;
 
     // The bytes of a file of the folder; nothing when there is no such file.
     std::optional<std::string> Read(std::string_view name) const;
@@ -35,7 +39,8 @@ class ArchiveFolder {
     bool Publish(std::string_view name, std::string_view bytes);
 
     // What the messages folder holds: the message folders in place, and how many other entries
-    // (strays) stand beside them. A folder that an interruption left may be incomplete.
+    // (strays, links among them) stand beside them. A folder that an interruption left may be
+    // incomplete.
     struct MessagesListing {
         std::unordered_set<std::string> folders;
         std::size_t others = 0;
@@ -52,7 +57,8 @@ class ArchiveFolder {
         // The same file as the output folder's sharedName, which holds bytes: a hard link to it
         // where the file system allows one (a link costs less than a file), else a copy.
         void AddShared(std::string_view name, std::string_view sharedName, std::string_view bytes);
-        // Writes the file that completes the folder, after everything else.
+        // Writes the file that completes the folder, after everything else; it appears only
+        // whole.
         void Complete(std::string_view name, std::string_view bytes);
 
       private:
@@ -63,14 +69,10 @@ class ArchiveFolder {
         std::filesystem::path path_;
     };
 
-    // Starts the folder of one message under its own name, where there is none.
+    // Starts the folder of one message under its own name, in place of anything of that name.
     NewFolder BeginMessageFolder(const std::string& name);
-    // True when the message's folder holds the file that completes it, whole: ending as every
-    // such file ends.
-    bool IsComplete(const std::string& folder, std::string_view lastFile,
-                    std::string_view ending) const;
-    // Removes a message's folder that an interrupted export left incomplete; no page links it.
-    void RemoveMessageFolder(const std::string& name);
+    // True when the message's folder holds the file that completes it.
+    bool IsComplete(const std::string& folder, std::string_view lastFile) const;
 
     // Removes every entry of the messages folder that keep does not name (earlier versions,
     // deleted messages, folders an interruption left) and the partial files of the output
@@ -78,7 +80,10 @@ class ArchiveFolder {
     void RemoveAllBut(const std::unordered_set<std::string_view>& keep);
 
   private:
-    void Change(const std::filesystem::path& path);
+    void Change(Step step, const std::filesystem::path& path);
+    void Write(const std::filesystem::path& path, std::string_view bytes);
+    // Writes under the partial name, then renames into place.
+    void WriteWhole(const std::filesystem::path& path, std::string_view bytes);
     bool Holds(const std::filesystem::path& path, std::string_view bytes) const;
     void RemoveTree(const std::filesystem::path& path);
 

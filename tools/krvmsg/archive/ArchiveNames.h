@@ -11,7 +11,7 @@
 namespace krvmsg::archive {
 
 // The version of the archive's pages: another version rewrites every message's folder.
-inline constexpr int kArchiveFormat = 1;
+inline constexpr int kArchiveFormat = 2;
 
 inline constexpr char kIndexPage[] = "index.html";
 inline constexpr char kManifestFile[] = "archive-manifest.txt";

@@ -129,8 +129,9 @@ std::string CategoryPage(int categoryNumber, const std::vector<const ArchivedMes
     page.reserve(room);
     page.append("<table>\n<thead><tr><th>Date</th><th>Title</th></tr></thead>\n<tbody>\n");
     for (const ArchivedMessage* message : messages) {
+        // The folder's name comes from the manifest on the disk: escaped like any text.
         const std::string href =
-            std::string(kMessagesFolder) + "/" + message->folder + "/" + kMessagePage;
+            EscapeHtml(std::string(kMessagesFolder) + "/" + message->folder + "/" + kMessagePage);
         page.append("<tr><td class=\"date\"><a href=\"")
             .append(href)
             .append("\">")

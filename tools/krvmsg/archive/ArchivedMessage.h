@@ -15,6 +15,8 @@ struct ArchivedMessage {
     std::string title;   // GBK; empty when the listing's reader refuses the file
     // GBK; why the message's page set could not be read, or empty.
     std::string readError;
+    // Decided once, from the name, when the message is found; the manifest does not keep it.
+    int category = 0;
 };
 
 }  // namespace krvmsg::archive

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tools/krvmsg/archive/ArchiveFolder.h"
+#include "tools/krvmsg/archive/MessageFolders.h"
 
 namespace krvmsg::archive {
 
@@ -24,11 +24,12 @@ struct ExportResult {
     std::vector<RefusedMessage> refused;
 };
 
-// Called after each message with the messages done and their total.
-using ExportProgress = std::function<void(std::size_t done, std::size_t total)>;
+// Messages are read and written on two threads where the machine has two cores.
+inline constexpr unsigned kExportThreads = 2;
 
 // historyDir is the history folder with its trailing separator, as the store spells paths.
+// threads is at most the number of messages read and written side by side.
 ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive,
-                           const ExportProgress& progress);
+                           const ExportProgress& progress, unsigned threads = kExportThreads);
 
 }  // namespace krvmsg::archive

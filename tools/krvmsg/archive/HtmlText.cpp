@@ -40,15 +40,28 @@ std::string HtmlFromGbk(std::string_view gbk) {
 
 bool IsClickableLink(std::string_view link) {
     // The scheme must stand at the very start: the browser drops blanks and control characters
-    // before it, so " javascript:" would run as a script though it begins with no scheme here.
-    constexpr std::array<std::string_view, 5> kSchemes = {
-        "http:", "https:", "ftp:", "mailto:", "file:"};
-    return std::any_of(kSchemes.begin(), kSchemes.end(), [&](std::string_view scheme) {
-        return link.size() >= scheme.size() &&
-               std::equal(scheme.begin(), scheme.end(), link.begin(), [](char a, char b) {
+    // before it, so " javascript:" would run as a script though it begins with no scheme here;
+    // it drops tabs and line ends anywhere, so "file:///\t/host" would name a host.
+    if (std::any_of(link.begin(), link.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+        return false;
+    }
+    const auto startsWith = [&](std::string_view prefix) {
+        return link.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), link.begin(), [](char a, char b) {
                    return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
                });
-    });
+    };
+    constexpr std::array<std::string_view, 4> kSchemes = {"http:", "https:", "ftp:", "mailto:"};
+    if (std::any_of(kSchemes.begin(), kSchemes.end(), startsWith)) {
+        return true;
+    }
+    // A local path only: "file://host/..." (and "file:////host", "file:///\\host", which some
+    // browsers read alike) is a network share on Windows, which the browser would offer the
+    // user's login to.
+    constexpr std::string_view kLocalFile = "file:///";
+    return startsWith(kLocalFile) && link.size() > kLocalFile.size() &&
+           std::string_view("/\\%").find(link[kLocalFile.size()]) == std::string_view::npos;
 }
 
 }  // namespace krvmsg::archive

@@ -15,8 +15,9 @@ std::string EscapeHtml(std::string_view utf8);
 std::string HtmlFromGbk(std::string_view gbk);
 
 // True when a message's link may be followed from the archive: it begins with "http:", "https:",
-// "ftp:", "mailto:" or "file:" (letter case ignored). Any other link, "javascript:" among them,
-// is shown as text only.
+// "ftp:" or "mailto:" (letter case ignored), or names a local file ("file:///" and a path that
+// names no host), and holds no control character. Any other link, "javascript:" and a file on
+// another host among them, is shown as text only.
 bool IsClickableLink(std::string_view link);
 
 }  // namespace krvmsg::archive

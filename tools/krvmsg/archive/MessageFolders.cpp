@@ -1,0 +1,157 @@
+#include "tools/krvmsg/archive/MessageFolders.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "message_store/HistoryFolder.h"
+#include "message_store/MessageRecords.h"
+#include "message_store/ProcessMsg.h"
+#include "platform/Platform.h"
+#include "tools/krvmsg/archive/ArchiveNames.h"
+#include "tools/krvmsg/archive/ArchivePages.h"
+#include "tools/krvmsg/archive/PageReferences.h"
+
+namespace krvmsg::archive {
+namespace {
+
+std::string_view Background() {
+    const std::span<const char> background = platform::Resource("bg", "FILE");
+    return {background.data(), background.size()};
+}
+
+// The title that the window's list shows for a message whose page set cannot be read: the
+// listing reads no further than the title, so a damaged picture does not hide it.
+std::string ListingTitle(const std::string& path) {
+    std::string link;
+    std::string title;
+    try {
+        krv::LoadMessage(path, nullptr, link, nullptr, true, title);
+    } catch (const platform::Error&) {
+        title.clear();
+    }
+    return title;
+}
+
+void WriteMessageFolder(ArchiveFolder& archive, const ArchivedMessage& message,
+                        std::string_view link, std::span<const std::string_view> pictures,
+                        std::optional<std::string_view> page) {
+    ArchiveFolder::NewFolder out = archive.BeginMessageFolder(message.folder);
+    if (page) {
+        for (std::size_t n = 0; n < pictures.size(); ++n) {
+            out.Add(krv::PictureFileName(static_cast<int>(n + 1)), pictures[n]);
+        }
+        out.AddShared(krv::kBackgroundFileName, krv::kBackgroundFileName, Background());
+        out.Add(krv::kPageFileName, FramedPage(KeepOwnReferences(*page)));
+    }
+    out.Complete(kMessagePage, MessagePage(message.category, message, link, page.has_value()));
+}
+
+// Reads one message as the preview reads it, for its title and the reader's error, and unless
+// archive is null writes its folder: its page set when the reader takes it, and its page. A
+// folder, or a file gone, has no page set.
+void ExportMessage(const std::string& historyDir, ArchivedMessage& message,
+                   ArchiveFolder* archive) {
+    const std::string path = krv::MessagePath(historyDir, message.fileName);
+    std::string link;
+    platform::InputFile file;
+    if (!message.stamp.isFolder) {
+        file = platform::InputFile::OpenExisting(path);
+    }
+    try {
+        if (file.OpenFailed()) {
+            file.RaiseOpenError();
+        }
+        if (file) {
+            krv::MessageKey key;
+            krv::BuildMessageKey(key);
+            krv::MessageFileReader reader(file, key);
+            // The reader holds the whole file, so that every record it hands over stays valid.
+            std::vector<std::string_view> pictures;
+            const std::string_view page =
+                krv::DecodeMessage(reader, file.Size(), link,
+                                   [&](std::string_view picture) { pictures.push_back(picture); });
+            message.title = krv::FindTitle(page);
+            if (archive != nullptr) {
+                WriteMessageFolder(*archive, message, link, pictures, page);
+            }
+            return;
+        }
+    } catch (const platform::Error& error) {
+        message.readError = error.what();
+        message.title = ListingTitle(path);
+    }
+    if (archive != nullptr) {
+        WriteMessageFolder(*archive, message, link, {}, std::nullopt);
+    }
+}
+
+// Above this size a message is read and written while no other is, so that the messages held at
+// once never take more than twice the largest one beside a few small ones.
+constexpr std::uintmax_t kLargeMessage = std::uintmax_t{1} << 20;
+
+}  // namespace
+
+void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, ArchiveFolder& archive,
+                         const ExportProgress& progress, unsigned threads) {
+    // The background that every message folder shares.
+    archive.Publish(krv::kBackgroundFileName, Background());
+    const std::size_t total = plan.messages.size();
+    std::size_t done = total - plan.jobs.size();
+    if (progress && done > 0) {
+        progress(done, total);
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex report;
+    std::exception_ptr error;
+    std::shared_mutex large;
+    // The work is mostly the system's creating files, and folders of different messages can be
+    // made side by side.
+    const auto work = [&] {
+        for (std::size_t at = next++; at < plan.jobs.size() && !stop; at = next++) {
+            const MessageJob& job = plan.jobs[at];
+            ArchivedMessage& message = plan.messages[job.message];
+            try {
+                if (message.stamp.size > kLargeMessage) {
+                    const std::unique_lock alone(large);
+                    ExportMessage(historyDir, message, job.write ? &archive : nullptr);
+                } else {
+                    const std::shared_lock together(large);
+                    ExportMessage(historyDir, message, job.write ? &archive : nullptr);
+                }
+                const std::lock_guard lock(report);
+                if (progress) {
+                    progress(++done, total);
+                }
+            } catch (...) {
+                const std::lock_guard lock(report);
+                if (!error) {
+                    error = std::current_exception();
+                }
+                stop = true;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned n = 1; n < std::min(threads, cores) && n < plan.jobs.size(); ++n) {
+            helpers.emplace_back(work);
+        }
+        work();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+}
+
+}  // namespace krvmsg::archive
