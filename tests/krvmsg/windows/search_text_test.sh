@@ -3,16 +3,7 @@
 # whose code page cannot hold those characters: the text arrives whole, and only whole characters
 # match. A character that GBK cannot hold is a usage error.
 # Usage: search_text_test.sh KRVMSG_EXE WORK_DIR (under the Wine set up by scripts/wine-env.sh)
-set -eu
-krvmsg=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work/history"
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 # 爸小 holds the bytes of 中 across its two characters.
 printf '<html>\r\n<title>t</title>\r\n<p>%s</p></html>' \
