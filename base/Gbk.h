@@ -52,17 +52,42 @@ constexpr std::size_t FindLastDelimiter(std::string_view text, std::string_view 
 // letter is no letter). An empty part is never found. Unlike FindOnCharBoundary, a NUL byte is
 // a character like any other.
 constexpr std::size_t FindText(std::string_view text, std::string_view part, bool ignoreAsciiCase) {
+    constexpr auto npos = std::string_view::npos;
     const auto lower = [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     };
     if (part.empty()) {
-        return std::string_view::npos;
+        return npos;
     }
-    const char first = ignoreAsciiCase ? lower(part[0]) : part[0];
-    for (std::size_t pos = 0; pos < text.size(); pos += GbkCharLength(text, pos)) {
-        if ((ignoreAsciiCase ? lower(text[pos]) : text[pos]) != first) {
+    // The candidates are found by byte searches for part's first byte, in both cases where it is
+    // a letter; a candidate counts only where a character begins.
+    const char first = part[0];
+    const char upperFirst =
+        first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+    const char other = !ignoreAsciiCase ? first : lower(first) != first ? lower(first) : upperFirst;
+    std::size_t nextFirst = text.find(first);
+    std::size_t nextOther = other == first ? npos : text.find(other);
+    // A position where a character is known to begin, at or before every candidate to come.
+    std::size_t known = 0;
+    while (nextFirst != npos || nextOther != npos) {
+        const std::size_t pos = nextFirst < nextOther ? nextFirst : nextOther;
+        if (pos == nextFirst) {
+            nextFirst = text.find(first, pos + 1);
+        } else {
+            nextOther = text.find(other, pos + 1);
+        }
+        // A byte outside the lead bytes' range ends a character, so the lead-range bytes
+        // between it (or the known start) and pos pair up from their start: pos begins a
+        // character when they are even in number.
+        std::size_t from = pos;
+        while (from > known && IsGbkLeadByte(static_cast<unsigned char>(text[from - 1]))) {
+            --from;
+        }
+        if ((pos - from) % 2 != 0) {
+            known = pos + 1;  // pos is a trail byte: the next character begins after it
             continue;
         }
+        known = pos;
         std::size_t at = pos;
         std::size_t in = 0;
         while (in < part.size() && at < text.size()) {
@@ -83,7 +108,7 @@ constexpr std::size_t FindText(std::string_view text, std::string_view part, boo
             return pos;
         }
     }
-    return std::string_view::npos;
+    return npos;
 }
 
 }  // namespace base

@@ -1,7 +1,8 @@
 // The store's work beside its floors, natively through Google Benchmark: every work and every
 // floor is one benchmark, their repetitions interleaved at random so that both meet the same
 // load of the machine, and each is reported by its fastest repetition. Then the peak memory of
-// `krvmsg list` over the generated history folder, and `krvmsg export` of that folder.
+// `krvmsg list` over the generated history folder, `krvmsg export` of that folder, and
+// `krvmsg search` of it beside grep.
 // Usage: store_bench [--messages=N] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -141,6 +142,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Timing krvmsg export...\n");
         for (krv::bench::TableRow& row :
              krv::bench::ExportRows(suite.HistoryFolder(), suite.LargestHistoryMessage(), messages,
+                                    KRV_KRVMSG_PATH, KRV_PEAK_RSS_PATH)) {
+            rows.push_back(std::move(row));
+        }
+        std::fprintf(stderr, "Timing krvmsg search and grep...\n");
+        for (krv::bench::TableRow& row :
+             krv::bench::SearchRows(suite.HistoryFolder(), suite.LargestHistoryMessage(), messages,
                                     KRV_KRVMSG_PATH, KRV_PEAK_RSS_PATH)) {
             rows.push_back(std::move(row));
         }

@@ -36,4 +36,9 @@ void NumberCategoryLeaves(std::size_t nodeCount,
                           const std::function<bool(std::size_t)>& hasChildren,
                           const std::function<void(std::size_t, int)>& assign);
 
+// The category that lists a message file: the leaf whose search pattern "<number>=*.msg" takes
+// the bare name, the number being written without sign or leading zeros; 0 for none. The name
+// is taken to end in ".msg".
+int MessageCategory(std::string_view fileName);
+
 }  // namespace krv

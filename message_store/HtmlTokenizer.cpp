@@ -181,8 +181,9 @@ bool NameIs(std::string_view name, std::string_view other) {
 }
 
 bool IsRawTextElement(std::string_view name) {
-    for (const std::string_view element :
-         {"script", "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes"}) {
+    static constexpr std::array<std::string_view, 8> kElements{
+        "script", "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes"};
+    for (const std::string_view element : kElements) {
         if (NameIs(name, element)) {
             return true;
         }
@@ -222,10 +223,13 @@ bool HtmlTokenizer::Next(HtmlToken& token) {
         return false;
     }
     const std::size_t start = pos_;
-    std::size_t pos = start;
-    while (pos < page_.size() && !(page_[pos] == '<' && OpensMarkup(page_, pos))) {
-        pos += MarkupCharLength(page_, pos);
+    // A "<" is never a trail byte (those are 0x40 and above), so the byte search meets every
+    // "<" that begins a character and no other.
+    std::size_t pos = page_.find('<', start);
+    while (pos != std::string_view::npos && !OpensMarkup(page_, pos)) {
+        pos = page_.find('<', pos + 1);
     }
+    pos = pos == std::string_view::npos ? page_.size() : pos;
     if (pos > start) {
         token.kind = HtmlToken::Kind::Text;
         token.offset = start;

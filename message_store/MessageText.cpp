@@ -1,5 +1,8 @@
 #include "message_store/MessageText.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <optional>
 
 #include "base/Gbk.h"
@@ -13,6 +16,7 @@ namespace {
 
 // The first read of a message file: its link and the start of its page.
 constexpr std::size_t kFirstRead = 16 * 1024;
+constexpr std::size_t kScratch = 64 * 1024;
 
 constexpr bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -21,20 +25,35 @@ constexpr bool IsSpace(char c) {
 // Elements that a browser shows as blocks or breaks of their own: the words before and after
 // them are parted.
 bool PartsWords(std::string_view name) {
-    for (const std::string_view element :
-         {"p",          "br",     "div",     "li",      "td",       "th",     "tr",
-          "h1",         "h2",     "h3",      "h4",      "h5",       "h6",     "hr",
-          "table",      "ul",     "ol",      "dl",      "dt",       "dd",     "pre",
-          "blockquote", "center", "address", "article", "aside",    "header", "footer",
-          "section",    "nav",    "main",    "form",    "fieldset", "figure", "figcaption",
-          "caption",    "option", "tbody",   "thead",   "tfoot",    "body",   "html",
-          "textarea",   "xmp"}) {
+    static constexpr std::array<std::string_view, 44> kElements{
+        {"p",          "br",     "div",     "li",      "td",       "th",     "tr",
+         "h1",         "h2",     "h3",      "h4",      "h5",       "h6",     "hr",
+         "table",      "ul",     "ol",      "dl",      "dt",       "dd",     "pre",
+         "blockquote", "center", "address", "article", "aside",    "header", "footer",
+         "section",    "nav",    "main",    "form",    "fieldset", "figure", "figcaption",
+         "caption",    "option", "tbody",   "thead",   "tfoot",    "body",   "html",
+         "textarea",   "xmp"}};
+    for (const std::string_view element : kElements) {
         if (NameIs(name, element)) {
             return true;
         }
     }
     return false;
 }
+
+enum class ByteKind : unsigned char { Plain, Lead, WhiteSpaceOrNul };
+
+// What each byte is to the folding below, looked up once per byte.
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+        const char c = static_cast<char>(byte);
+        kinds[byte] = IsSpace(c) || c == '\0' ? ByteKind::WhiteSpaceOrNul
+                      : base::IsGbkLeadByte(static_cast<unsigned char>(byte)) ? ByteKind::Lead
+                                                                              : ByteKind::Plain;
+    }
+    return kinds;
+}();
 
 // Appends text with its white space folded: one space between words, none at the start.
 class FoldedText {
@@ -45,35 +64,44 @@ class FoldedText {
 
     void Append(std::string_view text) {
         for (std::size_t pos = 0; pos < text.size();) {
-            const char c = text[pos];
-            if (IsSpace(c)) {
+            // The characters up to the next white space, NUL or broken character go out as
+            // they are, in one piece.
+            const std::size_t run = pos;
+            while (pos < text.size()) {
+                const ByteKind kind = kByteKinds[static_cast<unsigned char>(text[pos])];
+                if (kind == ByteKind::Plain) {
+                    ++pos;
+                } else if (kind == ByteKind::Lead && text.size() - pos >= 2 &&
+                           static_cast<unsigned char>(text[pos + 1]) >= 0x40) {
+                    pos += 2;
+                } else {
+                    break;
+                }
+            }
+            if (pos > run) {
+                Word(text.substr(run, pos - run));
+            }
+            if (pos == text.size()) {
+                break;
+            }
+            if (IsSpace(text[pos])) {
                 space_ = true;
-                ++pos;
-                continue;
+            } else if (text[pos] != '\0') {
+                Word("?");  // a lead byte without its trail
             }
-            if (c == '\0') {
-                ++pos;
-                continue;
-            }
-            if (space_ && !out_.empty() && out_.back() != ' ') {
-                out_ += ' ';
-            }
-            space_ = false;
-            if (!base::IsGbkLeadByte(static_cast<unsigned char>(c))) {
-                out_ += c;
-                ++pos;
-            } else if (text.size() - pos >= 2 &&
-                       static_cast<unsigned char>(text[pos + 1]) >= 0x40) {
-                out_.append(text.substr(pos, 2));
-                pos += 2;
-            } else {
-                out_ += '?';  // a lead byte without its trail
-                ++pos;
-            }
+            ++pos;
         }
     }
 
   private:
+    void Word(std::string_view characters) {
+        if (space_ && !out_.empty() && out_.back() != ' ') {
+            out_ += ' ';
+        }
+        space_ = false;
+        out_.append(characters);
+    }
+
     std::string& out_;
     bool space_ = false;
 };
@@ -89,6 +117,10 @@ void AppendPageText(std::string_view page, std::string& text) {
     while (tokenizer.Next(token)) {
         switch (token.kind) {
             case HtmlToken::Kind::Text:
+                if (token.raw.find('&') == std::string_view::npos) {
+                    folded.Append(token.raw);  // nothing to decode
+                    break;
+                }
                 decoded.clear();
                 AppendDecoded(token.raw, decoded);
                 folded.Append(decoded);
@@ -124,14 +156,23 @@ std::string MessageText(std::string_view title, std::string_view link, std::stri
     return text;
 }
 
-std::string ReadMessageText(const std::string& fileName) {
+namespace {
+
+// Reads a message file's link and page records (never its pictures) and hands them to read
+// with the page's title; gives what read gives, or nothing for a folder.
+std::optional<std::string> ReadTextRecords(
+    const std::string& fileName,
+    const std::function<std::optional<std::string>(std::string_view title, std::string_view link,
+                                                   std::string_view page)>& read) {
     platform::InputFile file(fileName);
     MessageKey key;
     BuildMessageKey(key);
-    MessageFileReader reader(file, key);
+    // The link and page of most messages fit in a room that need not be made for each.
+    char scratch[kScratch];
+    MessageFileReader reader(file, key, scratch);
     reader.ReadAhead(kFirstRead);
     if (!file) {
-        return {};  // a folder, which POSIX opens
+        return std::string();  // a folder, which POSIX opens
     }
     std::string link;
     const MessageFileReader::Record linkRecord = ReadLinkRecord(reader, link);
@@ -143,8 +184,126 @@ std::string ReadMessageText(const std::string& fileName) {
     if (!page) {
         RaiseStreamReadError();
     }
-    const std::string title = FindTitle(*page);
-    return MessageText(title, reader.BytesRead(linkRecord.offset, linkRecord.length), *page);
+    return read(FindTitle(*page), reader.BytesRead(linkRecord.offset, linkRecord.length), *page);
+}
+
+constexpr char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr char OtherCase(char c) {
+    return IsAsciiLetter(c) ? static_cast<char>(c ^ 0x20) : c;
+}
+
+// Whether part's bytes stand in page one after another, ASCII letters in either case, with no
+// regard to where characters begin. The byte searched for is an ASCII one that is no letter
+// where part has one: pages are mostly letters or GBK characters.
+bool HoldsBytes(std::string_view page, std::string_view part) {
+    std::size_t anchor = 0;
+    for (std::size_t pos = 0; pos < part.size(); ++pos) {
+        if (static_cast<unsigned char>(part[pos]) < 0x80 && !IsAsciiLetter(part[pos])) {
+            anchor = pos;
+            break;
+        }
+    }
+    const char byte = part[anchor];
+    const char other = OtherCase(byte);
+    const auto same = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };
+    for (std::size_t pos = anchor; pos < page.size(); ++pos) {
+        pos = byte == other ? page.find(byte, pos)
+                            : std::min(page.find(byte, pos), page.find(other, pos));
+        if (pos == std::string_view::npos || page.size() - (pos - anchor) < part.size()) {
+            return false;
+        }
+        if (std::equal(part.begin(), part.end(),
+                       page.begin() + static_cast<std::ptrdiff_t>(pos - anchor), same)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PageTextMayHold(std::string_view page, std::string_view part) {
+    if (part.empty()) {
+        return false;
+    }
+    // References and NUL bytes make characters that the page does not hold in their order, and
+    // white space or tags between words make a space: no quick answer for either.
+    if (page.find('&') != std::string_view::npos || page.find('\0') != std::string_view::npos ||
+        std::any_of(part.begin(), part.end(), [](char c) {
+            return static_cast<unsigned char>(c) <= ' ' || c == '?' || c == 0x7F;
+        })) {
+        return true;
+    }
+    // Otherwise every character of the text comes from the page as it stands, so every byte of
+    // part stands in the page (a byte searched for in vain is the quickest "no"). And two
+    // characters that follow each other in the text either follow each other in the page or
+    // have markup between them, which begins with "<": part stands in the page whole, or one of
+    // its characters but the last stands right before a "<".
+    for (const char c : part) {
+        if (page.find(c) == std::string_view::npos &&
+            page.find(OtherCase(c)) == std::string_view::npos) {
+            return false;
+        }
+    }
+    if (HoldsBytes(page, part)) {
+        return true;
+    }
+    std::size_t last = 0;
+    for (std::size_t pos = 0; pos < part.size(); pos += base::GbkCharLength(part, pos)) {
+        last = pos;
+    }
+    std::array<bool, 256> beforeMarkup{};
+    for (const char c : part.substr(0, last)) {
+        beforeMarkup[static_cast<unsigned char>(c)] = true;
+        beforeMarkup[static_cast<unsigned char>(OtherCase(c))] = true;
+    }
+    for (std::size_t pos = page.find('<', 1); pos != std::string_view::npos;
+         pos = page.find('<', pos + 1)) {
+        if (beforeMarkup[static_cast<unsigned char>(page[pos - 1])]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ReadMessageText(const std::string& fileName) {
+    std::string title;
+    return ReadMessageText(fileName, title);
+}
+
+std::string ReadMessageText(const std::string& fileName, std::string& title) {
+    title.clear();
+    return *ReadTextRecords(
+        fileName, [&](std::string_view pageTitle, std::string_view link, std::string_view page) {
+            title = pageTitle;
+            return std::optional(MessageText(title, link, page));
+        });
+}
+
+std::optional<std::string> ReadMessageTextHolding(const std::string& fileName,
+                                                  std::string_view part, std::string& title) {
+    title.clear();
+    return ReadTextRecords(fileName,
+                           [&](std::string_view pageTitle, std::string_view link,
+                               std::string_view page) -> std::optional<std::string> {
+                               title = pageTitle;
+                               // Where the page cannot hold part, nor can the text unless its title
+                               // or link does: a part that PageTextMayHold refuses has no space, so
+                               // it cannot reach across them.
+                               if (!PageTextMayHold(page, part) &&
+                                   base::FindText(MessageText(title, link, {}), part, true) ==
+                                       std::string_view::npos) {
+                                   return std::nullopt;
+                               }
+                               return MessageText(title, link, page);
+                           });
 }
 
 }  // namespace krv

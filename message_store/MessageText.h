@@ -2,6 +2,7 @@
 // through (krvmsg search and the archive's index).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,19 @@ std::string MessageText(std::string_view title, std::string_view link, std::stri
 // text, the title being the one the list shows. A damaged record raises "Stream read error" and
 // a file that cannot be opened `Cannot open file ...`, as the reader does.
 std::string ReadMessageText(const std::string& fileName);
+
+// The same, and title becomes the title that the list shows, as written in the page.
+std::string ReadMessageText(const std::string& fileName, std::string& title);
+
+// False only where the text of page (AppendPageText) certainly does not hold part as
+// base::FindText finds it with ASCII letters' case ignored; cheaper than making the text, since
+// it only looks for bytes in the page.
+bool PageTextMayHold(std::string_view page, std::string_view part);
+
+// Reads the message file as ReadMessageText does, and gives its text unless a look at its page,
+// title and link shows that the text cannot hold part (see PageTextMayHold): only then is the
+// page's text made. The text given may still not hold part. Raises as ReadMessageText does.
+std::optional<std::string> ReadMessageTextHolding(const std::string& fileName,
+                                                  std::string_view part, std::string& title);
 
 }  // namespace krv

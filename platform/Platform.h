@@ -178,6 +178,9 @@ class MessageBoxRoute {
 // U+FFFD; a character that GBK cannot hold becomes "?".
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
+// The GBK form of UTF-8 text, or nothing when the text is not UTF-8 or holds a character that
+// GBK cannot hold: a search for a "?" in place of one would find other texts.
+std::optional<std::string> Utf8ToGbkExactly(std::string_view utf8);
 
 // The bytes of a resource of the executable (Windows: name and type as in the .rc script;
 // the native build embeds the same bytes). Raises an error when it is missing.

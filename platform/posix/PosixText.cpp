@@ -1,11 +1,13 @@
 // GBK <-> UTF-8 through iconv. Conversion never fails: what cannot be converted is replaced and
-// the conversion goes on with the next character; GBK that is not GBK is replaced as the Win32
-// backend replaces it (base/win32/WideText.h).
+// the conversion goes on with the next character (the exact conversion refuses the text
+// instead); GBK that is not GBK is replaced as the Win32 backend replaces it
+// (base/win32/WideText.h).
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "platform/Platform.h"
 
@@ -69,8 +71,7 @@ std::string Convert(const UniqueIconv& converter, std::string_view text,
 std::string GbkToUtf8(std::string_view gbk) {
     // Opening a converter costs more than a short text's conversion: each thread keeps its own.
     thread_local const UniqueIconv converter = OpenConverter("UTF-8", "CP936");
-    return Convert(converter, gbk, "\uFFFD",
-                   [](std::string_view) -> std::size_t { return 1; });
+    return Convert(converter, gbk, "\uFFFD", [](std::string_view) -> std::size_t { return 1; });
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
@@ -78,6 +79,16 @@ std::string Utf8ToGbk(std::string_view utf8) {
     return Convert(converter, utf8, "?", [](std::string_view rest) {
         return Utf8Length(static_cast<unsigned char>(rest[0]));
     });
+}
+
+std::optional<std::string> Utf8ToGbkExactly(std::string_view utf8) {
+    thread_local const UniqueIconv converter = OpenConverter("CP936", "UTF-8");
+    bool exact = true;
+    std::string gbk = Convert(converter, utf8, "", [&](std::string_view rest) {
+        exact = false;
+        return rest.size();
+    });
+    return exact ? std::optional(std::move(gbk)) : std::nullopt;
 }
 
 }  // namespace platform

@@ -12,4 +12,8 @@ std::string Utf8ToGbk(std::string_view utf8) {
     return base::win32::Narrow(base::win32::WidenUtf8(utf8));
 }
 
+std::optional<std::string> Utf8ToGbkExactly(std::string_view utf8) {
+    return base::win32::NarrowExactly(base::win32::WidenUtf8(utf8));
+}
+
 }  // namespace platform

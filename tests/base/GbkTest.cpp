@@ -153,6 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"DoubleByte", "x\xD6\xD0\xCE\xC4", "\xCE\xC4", true, 3},
         TextCase{"NotAcrossTwoCharacters", "\xD6\xD0\xCE\xC4", "\xD0\xCE", false, npos},
         TextCase{"LaterWholeCharacter", "\xD6\xD0\xCE\xC4\xD0\xCE", "\xD0\xCE", false, 4},
+        // Each earlier 0xD0 is a trail byte, told by the run of lead-range bytes before it.
+        TextCase{"WholeCharacterAfterTrailBytesThatLookLikeIt",
+                 "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD0\xCE", "\xD0\xCE", false, 8},
+        TextCase{"WholeCharacterAfterAnAsciiByte", "a\xD0\xCE", "\xD0\xCE", false, 1},
+        TextCase{"FirstLetterInEitherCase", "a1 A2", "a2", true, 3},
         // 0x81 0x61 is one character whose trail byte reads as "a": it is no letter.
         TextCase{"TrailByteIsNoLetter",
                  "\x81"

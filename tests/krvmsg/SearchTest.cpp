@@ -1,303 +1,219 @@
-// The archive's search: the data that krvmsg export writes, read by the search page's own script
-// (run in Node.js as the page runs it), answers every query exactly as a plain search of the
-// messages' texts does, also after an export that added, deleted and changed messages.
+// Runs `krvmsg search` as a process over a scratch history folder made with the store's writer.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "base/Gbk.h"
 #include "message_store/MessageWriter.h"
 #include "tests/krvmsg/ToolProcess.h"
 #include "tests/support/GbkText.h"
 #include "tests/support/ScratchFolder.h"
-#include "tools/krvmsg/archive/ArchiveFolder.h"
-#include "tools/krvmsg/archive/ExportHistory.h"
-#include "tools/krvmsg/archive/SearchIndex.h"
-#include "tools/krvmsg/archive/SearchPage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace krvmsg::archive;
 using krv::test::Gbk;
+using krv::test::Result;
+using krv::test::RunKrvmsg;
 
-// A query for the script's command line: a JSON string.
-std::string JsonString(std::string_view utf8) {
-    std::string json = "\"";
-    for (const char c : utf8) {
-        if (c == '"' || c == '\\') {
-            json.append({'\\', c});
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            json.append(escape);
-        } else {
-            json.push_back(c);
-        }
-    }
-    return json + "\"";
+// "4=xyz20050601123045.msg" is listed under this caption.
+std::string CaptionUtf8(const std::string& stamp) {
+    return stamp.substr(0, 4) + "年" + stamp.substr(4, 2) + "月" + stamp.substr(6, 2) + "日 " +
+           stamp.substr(8, 2) + ":" + stamp.substr(10, 2) + ":" + stamp.substr(12, 2);
 }
 
-struct Answer {
-    std::string count;
-    std::vector<std::string> folders;  // in the order shown
+// One line of the output: category, date caption, title, file name and excerpt, in UTF-8.
+std::string Line(const std::string& category, const std::string& stamp, const std::string& title,
+                 const std::string& excerpt) {
+    return category + "\t" + CaptionUtf8(stamp) + "\t" + title + "\t" + category + "=xyz" + stamp +
+           ".msg\t" + excerpt + "\n";
+}
+
+class KrvmsgSearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override { fs::create_directories(History()); }
+
+    fs::path History() const { return root_ / "history"; }
+
+    // The page is written in UTF-8 here and stored as GBK.
+    void WriteMessage(const std::string& name, const std::string& link,
+                      const std::string& page) const {
+        std::ofstream(History() / name, std::ios::binary)
+            << krv::PackMessage({link, Gbk(page), {std::string(64, 'P')}});
+    }
+
+    // A small history: a hit in a title, in a link, in a body; a word only in tags, a script, a
+    // style and a comment; two characters whose middle bytes read as 中, and 中 itself; two
+    // messages of one date in two categories; and names that no category lists.
+    void WriteHistory() const {
+        WriteMessage("4=xyz20050601123045.msg", "http://a.example/",
+                     "<html><head>\r\n<title>Virus Alert</title>\r\n</head>\r\n"
+                     "<body><p>Hibernator\tworm</p></body></html>");
+        WriteMessage("1=xyz20060101000000.msg", "http://linkonly.example/",
+                     "<title>Book</title>\r\n<p>爸小</p>");
+        WriteMessage("6=xyz20060101000000.msg", "http://c.example/", "<title>News</title>\n中文");
+        WriteMessage("3=xyz20040101000000.msg", "http://d.example/",
+                     "<title>Hidden</title>\r\n<div class=\"secretword\"><script>var secretword;"
+                     "</script><style>.secretword{}</style><!-- secretword --></div><p>shown</p>");
+        WriteMessage("8=xyz20090101000000.msg", "http://e.example/", "<title>Alert</title>");
+        WriteMessage("44=xyz20090101000000.msg", "http://e.example/", "<title>Alert</title>");
+        fs::create_directory(History() / "4=xyz20080101000000.msg");
+    }
+
+    Result Search(std::vector<std::string> args) const {
+        args.insert(args.begin(), "search");
+        return RunKrvmsg(args, root_);
+    }
+
+    // Everything a test writes, removed at its end.
+    const krv::test::ScratchFolder scratch_;
+    const fs::path root_ = scratch_.Path();
 };
 
-// Runs the search page's script over the archive in root for each query (UTF-8).
-std::vector<Answer> Ask(const fs::path& root, const std::vector<std::string>& queries) {
-    const fs::path input = root / "queries.txt";
-    std::ofstream(input, std::ios::binary) << [&] {
-        std::string lines;
-        for (const std::string& query : queries) {
-            lines += JsonString(query) + "\n";
-        }
-        return lines;
-    }();
-    const fs::path script = root / "search.js";
-    std::ofstream(script, std::ios::binary) << SearchScript();
-    const std::string command = std::string(NODE_PATH) + " " SEARCH_QUERY_JS " '" +
-                                script.string() + "' '" + root.string() + "' < '" + input.string() +
-                                "'";
-    std::FILE* pipe = popen(command.c_str(), "r");
+const std::string kAlertCut =
+    Line("4", "20050601123045", "Virus Alert", "Virus Alert http://a.example/ Hibernator");
+const std::string kAlertWhole =
+    Line("4", "20050601123045", "Virus Alert", "Virus Alert http://a.example/ Hibernator worm");
+const std::string kBook = Line("1", "20060101000000", "Book", "Book http://linkonly.example/ 爸小");
+const std::string kNews = Line("6", "20060101000000", "News", "News http://c.example/ 中文");
+const std::string kHidden = Line("3", "20040101000000", "Hidden", "Hidden http://d.example/ shown");
+
+struct SearchCase {
+    std::string name;
+    std::vector<std::string> args;  // after the history folder
+    int status;
     std::string out;
-    char piece[4096];
-    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, pipe)) > 0;) {
-        out.append(piece, got);
-    }
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    std::vector<Answer> answers;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        Answer answer;
-        words >> answer.count;
-        for (std::string folder; words >> folder;) {
-            answer.folders.push_back(folder);
-        }
-        answers.push_back(answer);
-    }
-    EXPECT_EQ(answers.size(), queries.size()) << out;
-    return answers;
-}
-
-// What a plain search finds: the entries (newest first) whose text holds the query.
-Answer Expected(const std::vector<SearchEntry>& entries, const std::vector<std::string>& texts,
-                const std::string& queryUtf8) {
-    Answer answer;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (base::FindText(texts[i], Gbk(queryUtf8), true) != std::string_view::npos) {
-            answer.folders.push_back(entries[i].folder);
-        }
-    }
-    answer.count = std::to_string(answer.folders.size());
-    return answer;
-}
-
-// Whatever a text holds, its literal ends only at its last quote, holds no markup and no line
-// break, and every backslash in it starts an escape of a character.
-TEST(SearchLiteral, CannotEndItsStringOrItsScript) {
-    for (const std::string& text :
-         {std::string("\"); alert(1); \""), std::string("\\\"\\"), std::string("</script><script>"),
-          std::string("a\nb\rc\td\x01\x7f"), std::string("\x81\"") + "x", std::string("\x81\x5c\""),
-          std::string("\xff\x80\xfe"), Gbk("引号“”与反斜杠乗")}) {
-        const std::string literal = JsLiteralFromGbk(text);
-        ASSERT_GE(literal.size(), 2u);
-        EXPECT_EQ(literal.front(), '"');
-        EXPECT_EQ(literal.back(), '"');
-        const std::string inside = literal.substr(1, literal.size() - 2);
-        for (std::size_t at = 0; at < inside.size(); ++at) {
-            const auto byte = static_cast<unsigned char>(inside[at]);
-            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '<' && byte != '>')
-                << text << " at " << at;
-            if (byte >= 0x80) {
-                ++at;  // a Chinese character's pair, whose trail byte may look like anything
-            } else if (byte == '\\') {
-                EXPECT_EQ(inside.compare(at, 2, "\\u"), 0) << text;
-            }
-        }
-    }
-}
-
-class SearchDataTest : public ::testing::Test {
-  protected:
-    // Writes the search data of the texts (GBK), the first the newest, with the grams of the
-    // texts held in gramBudget bytes.
-    void Write(const std::vector<std::string>& texts, std::size_t gramBudget = kSearchGramBudget) {
-        texts_ = texts;
-        entries_.clear();
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            entries_.push_back({"m" + std::to_string(i), "c", "d", "t", texts[i]});
-        }
-        for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
-            fs::create_directories(root_ / folder);
-        }
-        WriteSearchData(
-            entries_.size(), [&](std::size_t rank) { return entries_[rank]; },
-            [&](const std::string& name, std::string_view bytes) {
-                std::ofstream(root_ / name, std::ios::binary) << bytes;
-            },
-            [&](const std::string& name) { return krv::test::ReadFile(root_ / name); }, gramBudget);
-    }
-
-    void ExpectAnswers(const std::vector<std::string>& queries) {
-        const std::vector<Answer> answers = Ask(root_, queries);
-        for (std::size_t i = 0; i < answers.size(); ++i) {
-            const Answer expected = Expected(entries_, texts_, queries[i]);
-            EXPECT_EQ(answers[i].count, expected.count) << queries[i];
-            EXPECT_EQ(answers[i].folders, expected.folders) << queries[i];
-        }
-    }
-
-    const krv::test::ScratchFolder scratch_;
-    const fs::path root_ = scratch_.Path();
-    std::vector<std::string> texts_;
-    std::vector<SearchEntry> entries_;
 };
 
-// Texts that a query may meet: Chinese without spaces, ASCII in any case, repeated characters,
-// markup and script, quotes and backslashes, and bytes that are not GBK.
-const std::vector<std::string> kTexts = {
-    Gbk("病毒预警：新型蠕虫传播 http://news.example.com/Worm 请立即更新系统"),
-    Gbk("哈哈哈哈哈 WORM worm WoRm 笑话一则"),
-    Gbk("病毒 与 毒预 分开写的预警"),
-    Gbk("<img src=x onerror=alert(1)> <script>alert(2)</script> javascript:void(0)"),
-    Gbk("引号\"与反斜杠\\ 以及 '单引号' & 和 </script> 结束"),
-    // 胊 and 癇 end in the bytes of "a" and "B"; a lead byte without its trail ends the text.
-    Gbk("胊癇") + "\xc3",
-    // Characters whose trail byte is a backslash, "@" and "|".
-    Gbk("乗丂晐 乗\\"),
-    Gbk("一二三四五六七八九十 一二三四五六七八九十一"),
-    Gbk("电子图书 BBS精华贴 技术类"),
-    "",
-    Gbk("旧病毒通告 病毒预警"),
-};
+class KrvmsgSearchTableTest : public KrvmsgSearchTest,
+                              public ::testing::WithParamInterface<SearchCase> {};
 
-// The same texts and queries whether the index is made from grams held in memory or in passes
-// that read the texts again.
-class SearchQueryTest : public SearchDataTest, public ::testing::WithParamInterface<std::size_t> {};
+TEST_P(KrvmsgSearchTableTest, PrintsTheMatchingMessages) {
+    WriteHistory();
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.begin(), History().string());
 
-TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
-    Write(kTexts, GetParam());
-    ExpectAnswers({
-        "病",
-        "毒",
-        "哈",
-        "哈哈哈",
-        "哈哈哈哈哈哈",
-        "病毒预",
-        "病毒预警",
-        "worm",
-        "WORM",
-        "w",
-        "W",
-        "Worm 请",
-        "<img src=x",
-        "<script>",
-        "</script>",
-        "\"",
-        "\\",
-        "'",
-        "&",
-        "javascript:",
-        "a",
-        "B",
-        "胊",
-        "一二三四五六七八九十",
-        "二三四五六七八九十一",
-        "不存在",
-        "xyz",
-        " ",
-        "技术类",
-        "http://news.example.com/worm",
-        "旧病毒通告 病毒预警",
-        "乗",
-        "乗丂晐",
-        "乗\\",
-        "\\\"",
-    });
+    const Result result = Search(args);
+
+    EXPECT_EQ(result.status, GetParam().status) << result.err;
+    EXPECT_EQ(result.out, GetParam().out);
+    EXPECT_EQ(result.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
-                         ::testing::Values(kSearchGramBudget, std::size_t{256}),
-                         [](const auto& info) {
-                             return info.index == 0 ? "InMemory" : "InPasses";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KrvmsgSearchTableTest,
+    ::testing::Values(SearchCase{"TitleInAnyCase", {"aLERT"}, 0, kAlertCut},
+                      SearchCase{"Link", {"linkonly"}, 0, kBook},
+                      SearchCase{"BodyWithFoldedWhiteSpace", {"Hibernator WORM"}, 0, kAlertWhole},
+                      SearchCase{"OnlyInTagsScriptStyleAndComment", {"secretword"}, 1, ""},
+                      SearchCase{"WholeCharactersOnly", {"中"}, 0, kNews},
+                      SearchCase{"TwoWholeCharacters", {"爸小"}, 0, kBook},
+                      // Newest first; of one date, the lower category number first.
+                      SearchCase{
+                          "EveryCategory", {"http"}, 0, kBook + kNews + kAlertWhole + kHidden},
+                      SearchCase{"OneCategory", {"http", "6"}, 0, kNews},
+                      SearchCase{"NotInTheCategory", {"alert", "1"}, 1, ""},
+                      SearchCase{"Nowhere", {"no such words"}, 1, ""}),
+    [](const auto& info) { return info.param.name; });
 
-// Enough messages for many index files and results beyond the first page, each holding a
-// few of the words.
-TEST_F(SearchDataTest, AnswersQueriesOverManyMessagesNewestFirst) {
-    const std::vector<std::string> words = {"病毒", "预警", "蠕虫", "Worm",   "图书", "新闻",
-                                            "技术", "娱乐", "官方", "合订本", "精华"};
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < 3000; ++i) {
-        std::string text;
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            if ((i * (w + 3) / 7 + w) % (w + 2) == 0) {
-                text += words[w] + "第" + std::to_string(i % 97) + "号。";
-            }
-        }
-        texts.push_back(Gbk(text));
-    }
-    Write(texts, 64 * 1024);
-    ExpectAnswers({"病", "病毒", "毒预", "病毒第1号", "worm第", "WORM第12号", "精华第9", "号。",
-                   "图书第96号。技术", "合订本第50号。精"});
+// A message that cannot be read does not hide the matches in the others; it is reported after
+// them, as list reports it, and the status says that something could not be searched.
+TEST_F(KrvmsgSearchTest, DamagedMessageIsReportedAfterTheMatches) {
+    WriteHistory();
+    std::string broken = krv::PackMessage({"http://x/", "<title>cut</title>", {}});
+    broken.resize(broken.size() - 3);  // the page record now claims bytes beyond the end
+    std::ofstream(History() / "5=xyz20050101000000.msg", std::ios::binary) << broken;
+
+    const Result result = Search({History().string(), "http"});
+
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, kBook + kNews + kAlertWhole + kHidden);
+    EXPECT_EQ(result.err, "krvmsg: 5=xyz20050101000000.msg: Stream read error\n");
 }
 
-class SearchExportTest : public ::testing::Test {
-  protected:
-    void SetUp() override { fs::create_directories(root_ / "history"); }
+// About 30 characters either side of the first match, whole characters only.
+TEST_F(KrvmsgSearchTest, ExcerptIsCutBetweenCharacters) {
+    const std::string forty =
+        "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥春夏秋冬东南西北";
+    WriteMessage("2=xyz20050601123045.msg", "http://e/",
+                 "<title>T</title>\r\n<p>" + forty + "needle" + forty + " needle</p>");
 
-    void WriteMessage(const std::string& name, const std::string& body) const {
-        std::ofstream(root_ / "history" / name, std::ios::binary) << krv::PackMessage(
-            {"http://example.com/" + name, Gbk("<html>\r\n<title>标题</title>\r\n<p>" + body), {}});
-    }
+    const Result result = Search({History().string(), "NEEDLE"});
 
-    void Export() const {
-        ArchiveFolder archive(root_ / "out");
-        ExportHistory((root_ / "history").string() + "/", archive, nullptr);
-    }
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Line("2", "20050601123045", "T",
+                               "甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥春夏秋冬东南西北"
+                               "needle"
+                               "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉"));
+}
 
-    // The folders found for each query, each folder named by the message's date.
-    std::vector<std::vector<std::string>> Find(const std::vector<std::string>& queries) const {
-        std::vector<std::vector<std::string>> found;
-        for (const Answer& answer : Ask(root_ / "out", queries)) {
-            std::vector<std::string> dates;
-            for (const std::string& folder : answer.folders) {
-                dates.push_back(folder.substr(5, 14));
-            }
-            EXPECT_EQ(answer.count, std::to_string(dates.size()));
-            found.push_back(dates);
-        }
-        return found;
-    }
+// On a terminal (here the one that script(1) gives it) the match is coloured as grep colours it;
+// piped, as in the tests above, it is not.
+TEST_F(KrvmsgSearchTest, ColoursTheMatchOnATerminal) {
+    WriteHistory();
+    const fs::path shown = root_ / "terminal";
+    const std::string command = "script -qec \"'" KRVMSG_PATH "' search '" + History().string() +
+                                "' WORM\" /dev/null >'" + shown.string() + "'";
 
-    const krv::test::ScratchFolder scratch_;
-    const fs::path root_ = scratch_.Path();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    EXPECT_EQ(krv::test::ReadFile(shown),
+              "4\t" + CaptionUtf8("20050601123045") +
+                  "\tVirus Alert\t4=xyz20050601123045.msg\thttp://a.example/ "
+                  "Hibernator \x1b[01;31m\x1b[Kworm\x1b[m\x1b[K\r\n");
+}
+
+struct UsageCase {
+    std::string name;
+    std::vector<std::string> args;  // "HISTORY" stands for the history folder
 };
 
-TEST_F(SearchExportTest, FindsNewMessagesForgetsDeletedOnesAndFindsChangedOnesByTheirNewText) {
-    WriteMessage("4=abc20050101000000.msg", "蠕虫 第一封");
-    WriteMessage("4=abc20060101000000.msg", "蠕虫 第二封");
-    WriteMessage("5=abc20070101000000.msg", "木马 第三封");
-    Export();
-    using Dates = std::vector<std::vector<std::string>>;
-    EXPECT_EQ(
-        Find({"蠕虫", "木马", "第二封"}),
-        (Dates{{"20060101000000", "20050101000000"}, {"20070101000000"}, {"20060101000000"}}));
+class KrvmsgSearchUsageTest : public KrvmsgSearchTest,
+                              public ::testing::WithParamInterface<UsageCase> {};
 
-    WriteMessage("6=abc20080101000000.msg", "蠕虫 第四封");
-    fs::remove(root_ / "history" / "4=abc20050101000000.msg");
-    WriteMessage("5=abc20070101000000.msg", "蠕虫 改写后的第三封");
-    Export();
-    EXPECT_EQ(
-        Find({"蠕虫", "木马", "第一封", "改写后"}),
-        (Dates{
-            {"20080101000000", "20070101000000", "20060101000000"}, {}, {}, {"20070101000000"}}));
+// Each wrong command line is refused with one line on standard error and grep's status 2,
+// before any message is read.
+TEST_P(KrvmsgSearchUsageTest, RefusesWrongArguments) {
+    WriteHistory();
+    std::vector<std::string> args = GetParam().args;
+    for (auto& arg : args) {
+        if (arg == "HISTORY") {
+            arg = History().string();
+        }
+    }
+
+    const Result result = Search(args);
+
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("krvmsg: ")) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, KrvmsgSearchUsageTest,
+                         ::testing::Values(UsageCase{"Nothing", {}},
+                                           UsageCase{"NoText", {"HISTORY"}},
+                                           UsageCase{"EmptyText", {"HISTORY", ""}},
+                                           UsageCase{"TextBeyondGbk", {"HISTORY", "Alert😀"}},
+                                           UsageCase{"TextNotUtf8", {"HISTORY", "Alert\xff"}},
+                                           UsageCase{"EmptyFolder", {"", "Alert"}},
+                                           UsageCase{"NoSuchCategory", {"HISTORY", "Alert", "8"}},
+                                           UsageCase{"CategoryZero", {"HISTORY", "Alert", "0"}},
+                                           UsageCase{"LeadingZero", {"HISTORY", "Alert", "04"}},
+                                           UsageCase{"NotANumber", {"HISTORY", "Alert", "4*"}},
+                                           UsageCase{"TooMany", {"HISTORY", "Alert", "4", "5"}}),
+                         [](const auto& info) { return info.param.name; });
+
+// A history folder that cannot be read is an error, not "no match".
+TEST_F(KrvmsgSearchTest, MissingHistoryFolderIsAnError) {
+    const Result result = Search({(root_ / "absent").string(), "Alert"});
+
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("krvmsg: Cannot read folder ")) << result.err;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// krvmsg show, extract and list under valgrind's memcheck, over the reader's fuzz seeds: valid
-// messages and damaged ones. Memcheck ends the tool with its own status on any invalid read or
-// write, use of an uninitialised value or definite leak, so that status tells a memory error
+// krvmsg show, extract, list and search under valgrind's memcheck, over the reader's fuzz seeds:
+// valid messages and damaged ones. Memcheck ends the tool with its own status on any invalid read
+// or write, use of an uninitialised value or definite leak, so that status tells a memory error
 // from the tool's refusal of a damaged message (status 1, its reason on standard error).
 // A seed named "valid-..." is read in view mode; one named "damaged-..." is refused there.
 #include <gtest/gtest.h>
@@ -114,31 +114,54 @@ INSTANTIATE_TEST_SUITE_P(Seeds, KrvmsgSeedUnderMemcheckTest, ::testing::ValuesIn
                              return name;
                          });
 
-// Every seed in one category of a history folder: each is listed, a damaged one with its reason
-// on standard error, and the listing goes on past it.
-TEST_F(KrvmsgUnderMemcheckTest, ListsEverySeed) {
-    const fs::path history = dir_ / "history";
-    fs::create_directory(history);
-    const std::vector<std::string> seeds = Seeds();
-    for (std::size_t i = 0; i < seeds.size(); ++i) {
-        // "<category>=<3 bytes><yyyyMMddhhmmss>x.msg", one second apart.
-        std::ostringstream name;
-        name << "4=abc200506011230" << std::setw(2) << std::setfill('0') << i << "x.msg";
-        WriteMessage(seeds[i], history / name.str());
+// Every seed in one category of a history folder, "<category>=<3 bytes><yyyyMMddhhmmss>x.msg",
+// one second apart.
+class KrvmsgSeedHistoryUnderMemcheckTest : public KrvmsgUnderMemcheckTest {
+  protected:
+    void SetUp() override {
+        fs::create_directory(history_);
+        for (std::size_t i = 0; i < seeds_.size(); ++i) {
+            std::ostringstream name;
+            name << "4=abc200506011230" << std::setw(2) << std::setfill('0') << i << "x.msg";
+            WriteMessage(seeds_[i], history_ / name.str());
+        }
     }
 
-    const Result result = Run({"list", history.string(), "4"});
+    // Some seeds are damaged in their link or page record, which listings and searches read:
+    // each is reported with the reader's error, and the work goes on past it.
+    static void ExpectOnlyReadErrors(const Result& result) {
+        EXPECT_FALSE(result.err.empty());
+        std::istringstream errors(result.err);
+        std::string line;
+        while (std::getline(errors, line)) {
+            EXPECT_TRUE(line.starts_with("krvmsg: 4=abc") &&
+                        line.ends_with("x.msg: Stream read error"))
+                << line;
+        }
+    }
+
+    const fs::path history_ = dir_ / "history";
+    const std::vector<std::string> seeds_ = Seeds();
+};
+
+// Each seed is listed, a damaged one with an empty title.
+TEST_F(KrvmsgSeedHistoryUnderMemcheckTest, ListsEverySeed) {
+    const Result result = Run({"list", history_.string(), "4"});
 
     ASSERT_NE(result.status, kMemcheckStatus) << result.err;
-    EXPECT_EQ(LineCount(result.out), seeds.size()) << result.out;
-    // Some seeds are damaged in their link or page record, which a listing reads.
+    EXPECT_EQ(LineCount(result.out), seeds_.size()) << result.out;
     EXPECT_EQ(result.status, 1) << result.err;
-    std::istringstream errors(result.err);
-    std::string line;
-    while (std::getline(errors, line)) {
-        EXPECT_TRUE(line.starts_with("krvmsg: 4=abc") && line.ends_with("x.msg: Stream read error"))
-            << line;
-    }
+    ExpectOnlyReadErrors(result);
+}
+
+// The search reads every seed's text on its threads; the links of the valid seeds hold "http".
+TEST_F(KrvmsgSeedHistoryUnderMemcheckTest, SearchesEverySeed) {
+    const Result result = Run({"search", history_.string(), "http"});
+
+    ASSERT_NE(result.status, kMemcheckStatus) << result.err;
+    EXPECT_GT(LineCount(result.out), 0u) << result.out;
+    EXPECT_EQ(result.status, 2) << result.err;
+    ExpectOnlyReadErrors(result);
 }
 
 }  // namespace

@@ -105,4 +105,27 @@ INSTANTIATE_TEST_SUITE_P(Sequences, CategoriesNumberingTest,
                                            NumberingCase{{false, true, false, true}, {1, 0, 2, 0}},
                                            NumberingCase{{true}, {0}}));
 
+struct CategoryOfName {
+    std::string name;
+    int category;
+};
+
+class MessageCategoryTest : public ::testing::TestWithParam<CategoryOfName> {};
+
+// The leaf whose pattern "<number>=*.msg" takes the name; names that no leaf's pattern takes
+// belong to none.
+TEST_P(MessageCategoryTest, IsTheLeafWhosePatternTakesTheName) {
+    EXPECT_EQ(krv::MessageCategory(GetParam().name), GetParam().category) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MessageCategoryTest,
+    ::testing::Values(CategoryOfName{"1=abc20050601123045.msg", 1},
+                      CategoryOfName{"7=abc20050601123045.msg", 7}, CategoryOfName{"4=.msg", 4},
+                      CategoryOfName{"4==x.msg", 4}, CategoryOfName{"0=abc.msg", 0},
+                      CategoryOfName{"8=abc.msg", 0}, CategoryOfName{"04=abc.msg", 0},
+                      CategoryOfName{"44=abc.msg", 0}, CategoryOfName{"99999999999=abc.msg", 0},
+                      CategoryOfName{"=abc.msg", 0}, CategoryOfName{"-1=abc.msg", 0},
+                      CategoryOfName{"4x=abc.msg", 0}, CategoryOfName{"abc.msg", 0}));
+
 }  // namespace

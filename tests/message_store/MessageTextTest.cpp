@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "base/Gbk.h"
 #include "message_store/MessageRecords.h"
 #include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
@@ -65,6 +67,43 @@ TEST(MessageTextTest, JoinsTitleLinkAndPageWithOneSpace) {
     EXPECT_EQ(MessageText("t", "", "<b></b>"), "t");
 }
 
+struct MayHoldCase {
+    const char* label;
+    std::string page;  // UTF-8, stored as GBK
+    std::string part;  // UTF-8
+    bool mayHold;
+};
+
+class PageTextMayHoldTest : public ::testing::TestWithParam<MayHoldCase> {};
+
+// The quick look says "no" only where the text does not hold the part; the text holds it in
+// every case that says "yes" here, however far the page's bytes are from it.
+TEST_P(PageTextMayHoldTest, SaysNoOnlyWhereTheTextCannotHoldThePart) {
+    const std::string page = Gbk(GetParam().page);
+    const std::string part = Gbk(GetParam().part);
+    std::string text;
+    AppendPageText(page, text);
+    EXPECT_EQ(base::FindText(text, part, true) != std::string::npos, GetParam().mayHold) << text;
+    EXPECT_EQ(PageTextMayHold(page, part), GetParam().mayHold);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageTextMayHoldTest,
+    ::testing::Values(MayHoldCase{"Verbatim", "<p>病毒预警</p>", "毒预", true},
+                      MayHoldCase{"LettersInAnyCase", "<p>Worm</p>", "wORM", true},
+                      MayHoldCase{"TagBetweenCharacters", "<p>病<b>毒</b></p>", "病毒", true},
+                      MayHoldCase{"CommentBetween", "ab<!-- x -->cd", "bc", true},
+                      MayHoldCase{"ScriptBetween", "ab<script>x</script>cd", "BC", true},
+                      MayHoldCase{"Reference", "<p>&#20013;&#x6587;</p>", "中文", true},
+                      MayHoldCase{"NamedReference", "<p>a&amp;b</p>", "a&b", true},
+                      MayHoldCase{"NulBetween", std::string("a\0b", 3), "ab", true},
+                      MayHoldCase{"FoldedWhiteSpace", "a\r\n\t b", "a b", true},
+                      MayHoldCase{"BlockBetween", "a<br>b", "a b", true},
+                      MayHoldCase{"Absent", "<p>hello</p>", "xyz", false},
+                      MayHoldCase{"WordsApart", "<p>a b</p>", "ab", false},
+                      MayHoldCase{"EmptyPart", "<p>a</p>", "", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 class ReadMessageTextTest : public ::testing::Test {
   protected:
     std::string Write(const std::string& name, const std::string& bytes) {
@@ -103,6 +142,23 @@ TEST_F(ReadMessageTextTest, DamagedPictureDoesNotMatterButADamagedPageRaises) {
 
 TEST_F(ReadMessageTextTest, MissingFileRaisesTheOpenError) {
     EXPECT_THROW(ReadMessageText(scratch.StorePath() + "1=none.msg"), platform::Error);
+}
+
+// The text is given where the part may be in it: in the page, or only in the title or link.
+TEST_F(ReadMessageTextTest, HoldingGivesTheTextWhereThePartMayBe) {
+    MessageParts parts;
+    parts.link = "http://example.com/virus";
+    parts.page = Gbk("<html>\n<title>标题</title>\n<body><p>正<b>文</b></p></body></html>");
+    const std::string path = Write("1=m.msg", PackMessage(parts));
+    const std::string text = Gbk("标题 http://example.com/virus 正文");
+    std::string title;
+
+    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("正文"), title), text);
+    EXPECT_EQ(title, Gbk("标题"));
+    EXPECT_EQ(ReadMessageTextHolding(path, "VIRUS", title), text);
+    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("标题"), title), text);
+    EXPECT_EQ(ReadMessageTextHolding(path, "worm", title), std::nullopt);
+    EXPECT_EQ(title, Gbk("标题"));
 }
 
 }  // namespace

@@ -298,6 +298,7 @@ class PlatformTextTest : public ::testing::TestWithParam<Conversion> {};
 TEST_P(PlatformTextTest, GbkAndUtf8ConvertBothWays) {
     EXPECT_EQ(platform::GbkToUtf8(GetParam().gbk), GetParam().utf8);
     EXPECT_EQ(platform::Utf8ToGbk(GetParam().utf8), GetParam().gbk);
+    EXPECT_EQ(platform::Utf8ToGbkExactly(GetParam().utf8), GetParam().gbk);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,6 +335,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Platform, CharacterThatGbkCannotHoldBecomesQuestionMark) {
     // ก (THAI CHARACTER KO KAI) has no GBK code.
     EXPECT_EQ(platform::Utf8ToGbk("aกz"), "a?z");
+}
+
+// Both backends refuse the whole text where a character has no GBK form, or a byte starts no
+// UTF-8 character.
+TEST(Platform, TextThatGbkCannotHoldHasNoExactForm) {
+    EXPECT_EQ(platform::Utf8ToGbkExactly("aกz"), std::nullopt);
+    EXPECT_EQ(platform::Utf8ToGbkExactly("a😀"), std::nullopt);
+    EXPECT_EQ(platform::Utf8ToGbkExactly("a\xFFz"), std::nullopt);
+    EXPECT_EQ(platform::Utf8ToGbkExactly("ab\xE4\xB8"), std::nullopt);  // cut short
 }
 
 TEST(Platform, MessageBoxGoesToTheProgramsHandler) {

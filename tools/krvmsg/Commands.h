@@ -1,8 +1,8 @@
 // The subcommands of krvmsg. Each takes the arguments after its own name, prints to standard
 // output (UTF-8) and returns the exit status; it raises UsageError for wrong arguments and lets
-// the store's errors through, which main reports as "krvmsg: <message>" with status 1. list and
-// export report each message they could not read themselves ("krvmsg: <name>: <message>") and
-// return 1.
+// the store's errors through, which main reports as "krvmsg: <message>" with status 1. list,
+// export and search report each message they could not read themselves
+// ("krvmsg: <name>: <message>") and return 1 (search, as grep: 2).
 #pragma once
 
 #include <stdexcept>
@@ -24,5 +24,6 @@ int RunShow(const Arguments& args);
 int RunExtract(const Arguments& args);
 int RunList(const Arguments& args);
 int RunExport(const Arguments& args);
+int RunSearch(const Arguments& args);
 
 }  // namespace krvmsg

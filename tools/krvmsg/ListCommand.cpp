@@ -7,16 +7,6 @@
 #include "tools/krvmsg/Output.h"
 
 namespace krvmsg {
-namespace {
-
-// Category numbers are written in decimal without sign or leading zeros; anything else would
-// also put path characters into the search pattern.
-bool IsCategoryNumber(const std::string& text) {
-    return !text.empty() && text.front() != '0' &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
 
 int RunList(const Arguments& args) {
     if (args.size() != 2 || args[0].empty()) {

@@ -1,5 +1,6 @@
 #include "tools/krvmsg/Output.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -64,6 +65,19 @@ std::string GbkFromArgument(const std::string& argument) {
 #else
     return platform::Utf8ToGbk(argument);
 #endif
+}
+
+std::optional<std::string> ExactGbkFromArgument(const std::string& argument) {
+#ifdef _WIN32
+    return argument;
+#else
+    return platform::Utf8ToGbkExactly(argument);
+#endif
+}
+
+bool IsCategoryNumber(const std::string& text) {
+    return !text.empty() && text.front() != '0' &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string JoinPath(const std::string& folder, std::string_view name) {

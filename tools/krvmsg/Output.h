@@ -1,6 +1,8 @@
-// How krvmsg talks: GBK text goes out as UTF-8; paths are shown as the system names them.
+// How krvmsg talks and reads its arguments: GBK text goes out as UTF-8; paths are shown as the
+// system names them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,14 @@ void PrintError(std::string_view text);
 // A text typed on the command line in GBK: on Windows the arguments are GBK already (read from
 // the system's UTF-16); elsewhere they are UTF-8.
 std::string GbkFromArgument(const std::string& argument);
+
+// The same, or nothing where a character typed has no GBK form (on Windows main has refused
+// such an argument already): a text searched for with "?" in its place would find other texts.
+std::optional<std::string> ExactGbkFromArgument(const std::string& argument);
+
+// Category numbers are written in decimal without sign or leading zeros; anything else would
+// also put path characters into a search pattern.
+bool IsCategoryNumber(const std::string& text);
 
 // A file inside a folder given on the command line, in the system's own spelling.
 std::string JoinPath(const std::string& folder, std::string_view name);

@@ -1,4 +1,5 @@
-// krvmsg: packs, shows, extracts, lists and exports message files from the command line.
+// krvmsg: packs, shows, extracts, lists, exports and searches message files from the command
+// line.
 #include <exception>
 #include <iostream>
 #include <string_view>
@@ -27,6 +28,7 @@ constexpr std::string_view kUsage =
     "       krvmsg extract FILE DIR\n"
     "       krvmsg list HISTORY_DIR CATEGORY\n"
     "       krvmsg export HISTORY_DIR OUT_DIR\n"
+    "       krvmsg search HISTORY_DIR TEXT [CATEGORY]\n"
     "       krvmsg --help\n"
     "\n"
     "pack     writes a message file of LINK, the page file PAGE and the PICTURE files\n"
@@ -36,18 +38,22 @@ constexpr std::string_view kUsage =
     "export   writes a browsable archive of the whole history folder into OUT_DIR, or\n"
     "         brings an earlier one up to date: OUT_DIR/index.html shows the categories,\n"
     "         each category page its messages, each message page the message in a frame\n"
-    "         that runs no script and loads nothing from the network\n";
+    "         that runs no script and loads nothing from the network\n"
+    "search   prints the messages of the whole history folder, or of one category, whose\n"
+    "         text (title, link and the page as a reader sees it) holds TEXT, newest first:\n"
+    "         category, date, title, file name and an excerpt around the first match.\n"
+    "         ASCII letters match in either case, other characters exactly and whole;\n"
+    "         the match is coloured on a terminal. Exit status as grep's: 0 when a message\n"
+    "         matched, 1 when none did, 2 for wrong arguments or a file that could not be read\n";
 
 struct Command {
     std::string_view name;
     int (*run)(const krvmsg::Arguments&);
 };
 
-constexpr Command kCommands[] = {{"pack", krvmsg::RunPack},
-                                 {"show", krvmsg::RunShow},
-                                 {"extract", krvmsg::RunExtract},
-                                 {"list", krvmsg::RunList},
-                                 {"export", krvmsg::RunExport}};
+constexpr Command kCommands[] = {{"pack", krvmsg::RunPack},       {"show", krvmsg::RunShow},
+                                 {"extract", krvmsg::RunExtract}, {"list", krvmsg::RunList},
+                                 {"export", krvmsg::RunExport},   {"search", krvmsg::RunSearch}};
 
 int Dispatch(const krvmsg::Arguments& args) {
     if (args.empty()) {
@@ -80,8 +86,11 @@ krvmsg::Arguments SystemArguments() {
     for (int i = 1; i < count; ++i) {
         std::optional<std::string> gbk = base::win32::NarrowExactly(wide.get()[i]);
         if (!gbk) {
-            throw platform::Error("The argument \"" + base::win32::Narrow(wide.get()[i]) +
-                                  "\" holds a character that GBK cannot hold");
+            // No command can take it (a path so named is no store path, a text so written is
+            // searched for in vain): the command line is wrong, and says so in the terminal's
+            // UTF-8.
+            throw krvmsg::UsageError("the argument \"" + base::win32::NarrowUtf8(wide.get()[i]) +
+                                     "\" holds a character that GBK cannot hold");
         }
         args.push_back(std::move(*gbk));
     }

@@ -2,16 +2,7 @@
 # krvmsg.exe exports into an output folder named in Chinese, run under Wine on a system whose code
 # page cannot hold those characters: every step of the export addresses that one folder.
 # Usage: export_folder_test.sh KRVMSG_EXE WORK_DIR (under the Wine set up by scripts/wine-env.sh)
-set -eu
-krvmsg=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work/history"
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 printf '<html><title>t</title><img src="msgpic1.jpg"></html>' >"$work/page.htm"
 printf 'picture' >"$work/picture.jpg"

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "message_store/Categories.h"
 #include "message_store/HistoryFolder.h"
 #include "tools/krvmsg/archive/ArchiveManifest.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
@@ -16,31 +17,13 @@
 namespace krvmsg::archive {
 namespace {
 
-// The category whose search pattern "<number>=*.msg" takes a name that ends in ".msg": the
-// number written without leading zeros, then "="; 0 for none.
-int CategoryOf(std::string_view fileName, const std::vector<int>& numbers) {
-    const std::size_t equals = fileName.find('=');
-    if (equals == std::string_view::npos || equals == 0 || fileName.front() == '0') {
-        return 0;
-    }
-    int number = 0;
-    for (const char c : fileName.substr(0, equals)) {
-        if (c < '0' || c > '9' || number > 1000) {
-            return 0;
-        }
-        number = number * 10 + (c - '0');
-    }
-    return std::find(numbers.begin(), numbers.end(), number) != numbers.end() ? number : 0;
-}
-
 // Every message file of every category, category after category, each in the order of the
 // folder search, as the window lists them. One search serves all categories: each category's own
 // search would meet its names in the same order.
 std::vector<ArchivedMessage> FindMessages(const std::string& historyDir) {
-    const std::vector<int> numbers = CategoryNumbers();
     std::vector<ArchivedMessage> found;
     platform::FindFiles(historyDir + "*.msg", [&](const platform::FoundEntry& entry) {
-        const int category = CategoryOf(entry.name, numbers);
+        const int category = krv::MessageCategory(entry.name);
         if (category != 0) {
             found.push_back({entry.name, {0, 0, entry.isFolder}, {}, {}, {}, category});
         }

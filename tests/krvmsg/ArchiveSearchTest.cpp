@@ -1,0 +1,303 @@
+// The archive's search: the data that krvmsg export writes, read by the search page's own script
+// (run in Node.js as the page runs it), answers every query exactly as a plain search of the
+// messages' texts does, also after an export that added, deleted and changed messages.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/Gbk.h"
+#include "message_store/MessageWriter.h"
+#include "tests/krvmsg/ToolProcess.h"
+#include "tests/support/GbkText.h"
+#include "tests/support/ScratchFolder.h"
+#include "tools/krvmsg/archive/ArchiveFolder.h"
+#include "tools/krvmsg/archive/ExportHistory.h"
+#include "tools/krvmsg/archive/SearchIndex.h"
+#include "tools/krvmsg/archive/SearchPage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace krvmsg::archive;
+using krv::test::Gbk;
+
+// A query for the script's command line: a JSON string.
+std::string JsonString(std::string_view utf8) {
+    std::string json = "\"";
+    for (const char c : utf8) {
+        if (c == '"' || c == '\\') {
+            json.append({'\\', c});
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            json.append(escape);
+        } else {
+            json.push_back(c);
+        }
+    }
+    return json + "\"";
+}
+
+struct Answer {
+    std::string count;
+    std::vector<std::string> folders;  // in the order shown
+};
+
+// Runs the search page's script over the archive in root for each query (UTF-8).
+std::vector<Answer> Ask(const fs::path& root, const std::vector<std::string>& queries) {
+    const fs::path input = root / "queries.txt";
+    std::ofstream(input, std::ios::binary) << [&] {
+        std::string lines;
+        for (const std::string& query : queries) {
+            lines += JsonString(query) + "\n";
+        }
+        return lines;
+    }();
+    const fs::path script = root / "search.js";
+    std::ofstream(script, std::ios::binary) << SearchScript();
+    const std::string command = std::string(NODE_PATH) + " " SEARCH_QUERY_JS " '" +
+                                script.string() + "' '" + root.string() + "' < '" + input.string() +
+                                "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char piece[4096];
+    for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, pipe)) > 0;) {
+        out.append(piece, got);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    std::vector<Answer> answers;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        Answer answer;
+        words >> answer.count;
+        for (std::string folder; words >> folder;) {
+            answer.folders.push_back(folder);
+        }
+        answers.push_back(answer);
+    }
+    EXPECT_EQ(answers.size(), queries.size()) << out;
+    return answers;
+}
+
+// What a plain search finds: the entries (newest first) whose text holds the query.
+Answer Expected(const std::vector<SearchEntry>& entries, const std::vector<std::string>& texts,
+                const std::string& queryUtf8) {
+    Answer answer;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (base::FindText(texts[i], Gbk(queryUtf8), true) != std::string_view::npos) {
+            answer.folders.push_back(entries[i].folder);
+        }
+    }
+    answer.count = std::to_string(answer.folders.size());
+    return answer;
+}
+
+// Whatever a text holds, its literal ends only at its last quote, holds no markup and no line
+// break, and every backslash in it starts an escape of a character.
+TEST(SearchLiteral, CannotEndItsStringOrItsScript) {
+    for (const std::string& text :
+         {std::string("\"); alert(1); \""), std::string("\\\"\\"), std::string("</script><script>"),
+          std::string("a\nb\rc\td\x01\x7f"), std::string("\x81\"") + "x", std::string("\x81\x5c\""),
+          std::string("\xff\x80\xfe"), Gbk("引号“”与反斜杠乗")}) {
+        const std::string literal = JsLiteralFromGbk(text);
+        ASSERT_GE(literal.size(), 2u);
+        EXPECT_EQ(literal.front(), '"');
+        EXPECT_EQ(literal.back(), '"');
+        const std::string inside = literal.substr(1, literal.size() - 2);
+        for (std::size_t at = 0; at < inside.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(inside[at]);
+            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '<' && byte != '>')
+                << text << " at " << at;
+            if (byte >= 0x80) {
+                ++at;  // a Chinese character's pair, whose trail byte may look like anything
+            } else if (byte == '\\') {
+                EXPECT_EQ(inside.compare(at, 2, "\\u"), 0) << text;
+            }
+        }
+    }
+}
+
+class SearchDataTest : public ::testing::Test {
+  protected:
+    // Writes the search data of the texts (GBK), the first the newest, with the grams of the
+    // texts held in gramBudget bytes.
+    void Write(const std::vector<std::string>& texts, std::size_t gramBudget = kSearchGramBudget) {
+        texts_ = texts;
+        entries_.clear();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            entries_.push_back({"m" + std::to_string(i), "c", "d", "t", texts[i]});
+        }
+        for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
+            fs::create_directories(root_ / folder);
+        }
+        WriteSearchData(
+            entries_.size(), [&](std::size_t rank) { return entries_[rank]; },
+            [&](const std::string& name, std::string_view bytes) {
+                std::ofstream(root_ / name, std::ios::binary) << bytes;
+            },
+            [&](const std::string& name) { return krv::test::ReadFile(root_ / name); }, gramBudget);
+    }
+
+    void ExpectAnswers(const std::vector<std::string>& queries) {
+        const std::vector<Answer> answers = Ask(root_, queries);
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            const Answer expected = Expected(entries_, texts_, queries[i]);
+            EXPECT_EQ(answers[i].count, expected.count) << queries[i];
+            EXPECT_EQ(answers[i].folders, expected.folders) << queries[i];
+        }
+    }
+
+    const krv::test::ScratchFolder scratch_;
+    const fs::path root_ = scratch_.Path();
+    std::vector<std::string> texts_;
+    std::vector<SearchEntry> entries_;
+};
+
+// Texts that a query may meet: Chinese without spaces, ASCII in any case, repeated characters,
+// markup and script, quotes and backslashes, and bytes that are not GBK.
+const std::vector<std::string> kTexts = {
+    Gbk("病毒预警：新型蠕虫传播 http://news.example.com/Worm 请立即更新系统"),
+    Gbk("哈哈哈哈哈 WORM worm WoRm 笑话一则"),
+    Gbk("病毒 与 毒预 分开写的预警"),
+    Gbk("<img src=x onerror=alert(1)> <script>alert(2)</script> javascript:void(0)"),
+    Gbk("引号\"与反斜杠\\ 以及 '单引号' & 和 </script> 结束"),
+    // 胊 and 癇 end in the bytes of "a" and "B"; a lead byte without its trail ends the text.
+    Gbk("胊癇") + "\xc3",
+    // Characters whose trail byte is a backslash, "@" and "|".
+    Gbk("乗丂晐 乗\\"),
+    Gbk("一二三四五六七八九十 一二三四五六七八九十一"),
+    Gbk("电子图书 BBS精华贴 技术类"),
+    "",
+    Gbk("旧病毒通告 病毒预警"),
+};
+
+// The same texts and queries whether the index is made from grams held in memory or in passes
+// that read the texts again.
+class SearchQueryTest : public SearchDataTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
+    Write(kTexts, GetParam());
+    ExpectAnswers({
+        "病",
+        "毒",
+        "哈",
+        "哈哈哈",
+        "哈哈哈哈哈哈",
+        "病毒预",
+        "病毒预警",
+        "worm",
+        "WORM",
+        "w",
+        "W",
+        "Worm 请",
+        "<img src=x",
+        "<script>",
+        "</script>",
+        "\"",
+        "\\",
+        "'",
+        "&",
+        "javascript:",
+        "a",
+        "B",
+        "胊",
+        "一二三四五六七八九十",
+        "二三四五六七八九十一",
+        "不存在",
+        "xyz",
+        " ",
+        "技术类",
+        "http://news.example.com/worm",
+        "旧病毒通告 病毒预警",
+        "乗",
+        "乗丂晐",
+        "乗\\",
+        "\\\"",
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
+                         ::testing::Values(kSearchGramBudget, std::size_t{256}),
+                         [](const auto& info) {
+                             return info.index == 0 ? "InMemory" : "InPasses";
+                         });
+
+// Enough messages for many index files and results beyond the first page, each holding a
+// few of the words.
+TEST_F(SearchDataTest, AnswersQueriesOverManyMessagesNewestFirst) {
+    const std::vector<std::string> words = {"病毒", "预警", "蠕虫", "Worm",   "图书", "新闻",
+                                            "技术", "娱乐", "官方", "合订本", "精华"};
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        std::string text;
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            if ((i * (w + 3) / 7 + w) % (w + 2) == 0) {
+                text += words[w] + "第" + std::to_string(i % 97) + "号。";
+            }
+        }
+        texts.push_back(Gbk(text));
+    }
+    Write(texts, 64 * 1024);
+    ExpectAnswers({"病", "病毒", "毒预", "病毒第1号", "worm第", "WORM第12号", "精华第9", "号。",
+                   "图书第96号。技术", "合订本第50号。精"});
+}
+
+class SearchExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override { fs::create_directories(root_ / "history"); }
+
+    void WriteMessage(const std::string& name, const std::string& body) const {
+        std::ofstream(root_ / "history" / name, std::ios::binary) << krv::PackMessage(
+            {"http://example.com/" + name, Gbk("<html>\r\n<title>标题</title>\r\n<p>" + body), {}});
+    }
+
+    void Export() const {
+        ArchiveFolder archive(root_ / "out");
+        ExportHistory((root_ / "history").string() + "/", archive, nullptr);
+    }
+
+    // The folders found for each query, each folder named by the message's date.
+    std::vector<std::vector<std::string>> Find(const std::vector<std::string>& queries) const {
+        std::vector<std::vector<std::string>> found;
+        for (const Answer& answer : Ask(root_ / "out", queries)) {
+            std::vector<std::string> dates;
+            for (const std::string& folder : answer.folders) {
+                dates.push_back(folder.substr(5, 14));
+            }
+            EXPECT_EQ(answer.count, std::to_string(dates.size()));
+            found.push_back(dates);
+        }
+        return found;
+    }
+
+    const krv::test::ScratchFolder scratch_;
+    const fs::path root_ = scratch_.Path();
+};
+
+TEST_F(SearchExportTest, FindsNewMessagesForgetsDeletedOnesAndFindsChangedOnesByTheirNewText) {
+    WriteMessage("4=abc20050101000000.msg", "蠕虫 第一封");
+    WriteMessage("4=abc20060101000000.msg", "蠕虫 第二封");
+    WriteMessage("5=abc20070101000000.msg", "木马 第三封");
+    Export();
+    using Dates = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(
+        Find({"蠕虫", "木马", "第二封"}),
+        (Dates{{"20060101000000", "20050101000000"}, {"20070101000000"}, {"20060101000000"}}));
+
+    WriteMessage("6=abc20080101000000.msg", "蠕虫 第四封");
+    fs::remove(root_ / "history" / "4=abc20050101000000.msg");
+    WriteMessage("5=abc20070101000000.msg", "蠕虫 改写后的第三封");
+    Export();
+    EXPECT_EQ(
+        Find({"蠕虫", "木马", "第一封", "改写后"}),
+        (Dates{
+            {"20080101000000", "20070101000000", "20060101000000"}, {}, {}, {"20070101000000"}}));
+}
+
+}  // namespace
