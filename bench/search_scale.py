@@ -4,11 +4,12 @@
 the messages' text in GBK, then, in headless Chromium with the search page opened from the disk,
 for queries of one to ten characters taken from the messages: the bytes of the data files loaded
 until the first results show and the time from the query to them (the page open, each query in
-a fresh page), and the same until the count is complete.
+a fresh page), and until the first page of results is whole (the count of a query of three
+characters or more may still be counted in the background).
 
 Usage: search_scale.py --krvmsg KRVMSG --writer WRITE_SEARCH_HISTORY --work DIR
                        [--messages 10000] [--characters 5000] [--kind words|uniform]
-                       [--queries 40]
+                       [--queries 40] [--keep]
 Budgets: at most 300 KB loaded and 300 ms until the first results; on disk at most 2.5 x the
 messages' text in GBK.
 """
@@ -27,7 +28,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "krvms
 from export_in_browser import LOOPBACK, WebDriver, free_port  # noqa: E402
 
 # Types the query into the page's box as one input event and reports, from inside the page, when
-# the first results (or the line that says there are none) show and when the count is complete.
+# the first results (or the line that says there are none) show, and when the first page of
+# results is whole, with the data files loaded by then.
 MEASURE = """
 const done = arguments[arguments.length - 1];
 const input = document.getElementById('q');
@@ -37,20 +39,21 @@ const before = krvSearch.loaded.length;
 let first = null, firstLoaded = null;
 const start = performance.now();
 const look = () => {
-    const text = status.textContent;
-    if (first === null && (results.children.length > 0 || text.startsWith('\\u6ca1\\u6709'))) {
+    const none = status.textContent.startsWith('\\u6ca1\\u6709');
+    if (first === null && (results.children.length > 0 || none)) {
         first = performance.now() - start;
         firstLoaded = krvSearch.loaded.slice(before);
     }
-    if (first !== null && !/\\u6b63\\u5728/.test(text)) {
+    if (first !== null && (none || results.getAttribute('aria-busy') === 'false')) {
         observer.disconnect();
-        done({first: first, complete: performance.now() - start, status: text,
+        done({first: first, page: performance.now() - start, status: status.textContent,
               shown: results.children.length, firstLoaded: firstLoaded,
-              allLoaded: krvSearch.loaded.slice(before)});
+              pageLoaded: krvSearch.loaded.slice(before)});
     }
 };
 const observer = new MutationObserver(look);
-observer.observe(document.body, {childList: true, subtree: true, characterData: true});
+observer.observe(document.body, {childList: true, subtree: true, characterData: true,
+                                 attributes: true});
 input.value = arguments[0];
 input.dispatchEvent(new Event('input'));
 """
@@ -71,6 +74,7 @@ def main():
     parser.add_argument("--characters", type=int, default=5000)
     parser.add_argument("--kind", default="words", choices=("words", "uniform"))
     parser.add_argument("--queries", type=int, default=40)
+    parser.add_argument("--keep", action="store_true", help="search the archive exported before")
     parser.add_argument("--chromium", default=shutil.which("chromium"))
     parser.add_argument("--chromedriver", default=shutil.which("chromedriver"))
     args = parser.parse_args()
@@ -80,11 +84,12 @@ def main():
     if not history.is_dir():
         subprocess.run([args.writer, str(history), str(args.messages), str(args.characters),
                         args.kind], check=True)
-    shutil.rmtree(archive, ignore_errors=True)
-    started = time.monotonic()
-    subprocess.run([args.krvmsg, "export", str(history), str(archive)], check=True,
-                   stdout=subprocess.DEVNULL)
-    print(f"first export of {args.messages} messages: {time.monotonic() - started:.1f} s")
+    if not args.keep:
+        shutil.rmtree(archive, ignore_errors=True)
+        started = time.monotonic()
+        subprocess.run([args.krvmsg, "export", str(history), str(archive)], check=True,
+                       stdout=subprocess.DEVNULL)
+        print(f"first export of {args.messages} messages: {time.monotonic() - started:.1f} s")
 
     texts = sorted((archive / "search" / "t").glob("*.js"))
     gbk = sum(len(text_of(file).encode("gbk", errors="replace")) for file in texts)
@@ -119,21 +124,23 @@ def main():
             driver.open((archive / "search.html").as_uri())
             result = driver.run_async(MEASURE, query)
             first_bytes = sum((archive / p).stat().st_size for p in result["firstLoaded"])
-            all_bytes = sum((archive / p).stat().st_size for p in result["allLoaded"])
-            rows.append((query, result, first_bytes, all_bytes))
+            page_bytes = sum((archive / p).stat().st_size for p in result["pageLoaded"])
+            rows.append((query, result, first_bytes, page_bytes))
             print(f"{len(query):2} chars {json.dumps(query, ensure_ascii=False):24} "
                   f"{result['status']:28} first results {result['first']:6.0f} ms "
-                  f"{first_bytes / 1024:7.1f} KB in {len(result['firstLoaded']):3} files; "
-                  f"count complete {result['complete']:6.0f} ms {all_bytes / 1024:8.1f} KB")
+                  f"{first_bytes / 1024:6.1f} KB; {result['shown']:2} results "
+                  f"{result['page']:6.0f} ms {page_bytes / 1024:7.1f} KB "
+                  f"in {len(result['pageLoaded']):3} files")
     finally:
         driver.quit()
         chromedriver.terminate()
         chromedriver.wait()
     firsts = [r[1]["first"] for r in rows]
-    loaded = [r[2] for r in rows]
+    loaded = [r[3] for r in rows]
     print(f"first results: median {statistics.median(firsts):.0f} ms, max {max(firsts):.0f} ms "
-          f"(budget 300 ms); loaded: median {statistics.median(loaded) / 1024:.1f} KB, "
-          f"max {max(loaded) / 1024:.1f} KB (budget 300 KB)")
+          f"(budget 300 ms); loaded for the first page: median "
+          f"{statistics.median(loaded) / 1024:.1f} KB, max {max(loaded) / 1024:.1f} KB "
+          f"(budget 300 KB)")
     within = all(f <= 300 for f in firsts) and all(b <= 300 * 1024 for b in loaded) and \
         whole <= 2.5 * gbk
     print("budgets met" if within else "BUDGETS NOT MET")
