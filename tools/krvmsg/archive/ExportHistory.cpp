@@ -80,7 +80,9 @@ void WritePages(const std::vector<CategoryList>& lists,
 ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive,
                            const ExportProgress& progress, unsigned threads) {
     ExportPlan plan = PlanExport(historyDir, archive);
-    const std::vector<CategoryList> lists = ListCategories(plan.messages);
+    // With the pages in place, no page is written and none needs its neighbours.
+    const std::vector<CategoryList> lists =
+        plan.pagesInPlace ? std::vector<CategoryList>() : ListCategories(plan.messages);
     plan.navigation.resize(plan.messages.size());
     for (const CategoryList& list : lists) {
         for (std::size_t n = 0; n < list.messages.size(); ++n) {
@@ -101,7 +103,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
     if (plan.pagesInPlace && !anyRefused) {
         return result;
     }
-    result.refused = Refused(lists);
+    result.refused = Refused(plan.pagesInPlace ? ListCategories(plan.messages) : lists);
     if (!plan.pagesInPlace) {
         // The pages in place whose neighbours changed link their new ones.
         std::vector<bool> written(plan.messages.size(), false);
