@@ -116,6 +116,14 @@ void PressKey(WORD virtualKey, const std::vector<WORD>& held) {
     Send(WithHeldKeys(held, {KeyInput(virtualKey, false), KeyInput(virtualKey, true)}));
 }
 
+void KeyDown(WORD virtualKey) {
+    Send({KeyInput(virtualKey, false)});
+}
+
+void KeyUp(WORD virtualKey) {
+    Send({KeyInput(virtualKey, true)});
+}
+
 void BringToFront(HWND window) {
     ::ShowWindow(window, SW_SHOWNORMAL);
     ::SetForegroundWindow(window);

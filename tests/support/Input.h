@@ -34,6 +34,10 @@ void ClickAt(HWND window, POINT client, const std::vector<WORD>& held = {},
 // pressed before it in their order and released after it in reverse.
 void PressKey(WORD virtualKey, const std::vector<WORD>& held = {});
 
+// A key going down, and again for each repeat of a key held down; and its release.
+void KeyDown(WORD virtualKey);
+void KeyUp(WORD virtualKey);
+
 // Brings a window of this process to the front and gives it the input focus, as a user's click
 // would.
 void BringToFront(HWND window);
