@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "Version.h"
 #include "platform/Platform.h"
 #include "tools/krvmsg/Commands.h"
 #include "tools/krvmsg/Output.h"
@@ -16,6 +17,7 @@ constexpr std::string_view kUsage =
     "       krvmsg list HISTORY_DIR CATEGORY\n"
     "       krvmsg export HISTORY_DIR OUT_DIR\n"
     "       krvmsg --help\n"
+    "       krvmsg --version\n"
     "\n"
     "pack     writes a message file of LINK, the page file PAGE and the PICTURE files\n"
     "show     prints a message file's link, title and sizes\n"
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
         const krvmsg::Arguments args(argv + 1, argv + argc);
         if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
             std::cout << kUsage;
+            return 0;
+        }
+        if (args.size() == 1 && args[0] == "--version") {
+            std::cout << "krvmsg " KRV_VERSION_TEXT "\n";
             return 0;
         }
         return Dispatch(args);
