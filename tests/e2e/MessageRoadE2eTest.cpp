@@ -246,7 +246,7 @@ class MessageRoadTest : public ::testing::Test {
     }
     void CtrlClickRow(int row) {
         const bool was = IsListRowSelected(layout_.list, row);
-        ClickAt(Centre(ListRowScreenRect(layout_.list, row)), {VK_CONTROL});
+        ClickAtOnceHeld(layout_.list, Centre(ListRowScreenRect(layout_.list, row)), {VK_CONTROL});
         EXPECT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, row) != was; }))
             << "Ctrl+click did not toggle row " << row;
     }

@@ -26,6 +26,12 @@ void MoveCursorTo(POINT screen);
 void ClickAt(POINT screen, const std::vector<WORD>& held = {},
              MouseButton button = MouseButton::kLeft);
 
+// The same click with held keys for a window of another process, given only once the system
+// has the keys down and still has them after the window's thread has come round to its events:
+// under load, a Ctrl+click has been seen to arrive as a plain click. Raises an error when the
+// keys are not seen down within some seconds.
+void ClickAtOnceHeld(HWND target, POINT screen, const std::vector<WORD>& held);
+
 // The same click at a point of a window's client area.
 void ClickAt(HWND window, POINT client, const std::vector<WORD>& held = {},
              MouseButton button = MouseButton::kLeft);
