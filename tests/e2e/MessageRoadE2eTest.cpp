@@ -1164,5 +1164,48 @@ TEST_F(KeyboardTest, TabGoesRoundTheTreeTheListAndTheToolBar) {
     EXPECT_TRUE(fs::exists(FileOf(message)));
 }
 
+class ToolBarMouseTest : public KeyboardTest,
+                         public ::testing::WithParamInterface<std::vector<const wchar_t*>> {};
+
+// In the tool bar Enter presses the button that the arrow keys chose wherever the mouse has been
+// since: on another tool button (null for the tree, off the bar).
+TEST_P(ToolBarMouseTest, EnterPressesTheKeyboardsChoice) {
+    const Message message{4, "20050701120000", kVirus};
+    Put(message);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(4, {message}).size(), 1u);
+    PressKey(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar"));
+    PressKey(VK_RIGHT);
+
+    for (const wchar_t* place : GetParam()) {
+        RECT rect{};
+        if (place == nullptr) {
+            GetWindowRect(layout_.tree, &rect);
+        } else {
+            const int button = FindToolButton(layout_.toolBar, place);
+            ASSERT_GE(button, 0);
+            rect = ToolButtonScreenRect(layout_.toolBar, button);
+        }
+        MoveCursorTo(Centre(rect));
+    }
+    // Input comes in order: the mouse has moved before Enter arrives.
+    PressKey(VK_RETURN);
+
+    const auto box = AnswerBox();
+    ASSERT_TRUE(box.has_value()) << "Enter in the tool bar pressed no button";
+    EXPECT_EQ(box->text, kChooseToDelete) << *box;
+    EXPECT_TRUE(fs::exists(FileOf(message)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ToolBarMouseTest,
+                         ::testing::Values(std::vector<const wchar_t*>{kViewButton.c_str()},
+                                           std::vector<const wchar_t*>{kViewButton.c_str(),
+                                                                       nullptr}),
+                         [](const auto& info) {
+                             return std::string(info.param.size() == 1 ? "RestingOnAnotherButton"
+                                                                       : "GoneOffTheBar");
+                         });
+
 }  // namespace
 }  // namespace krv::test::e2e
