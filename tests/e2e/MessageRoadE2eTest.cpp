@@ -1164,11 +1164,20 @@ TEST_F(KeyboardTest, TabGoesRoundTheTreeTheListAndTheToolBar) {
     EXPECT_TRUE(fs::exists(FileOf(message)));
 }
 
-class ToolBarMouseTest : public KeyboardTest,
-                         public ::testing::WithParamInterface<std::vector<const wchar_t*>> {};
+struct MouseRoute {
+    std::string name;
+    // Where the mouse goes: a tool button's caption, or null for the tree, off the bar.
+    std::vector<const wchar_t*> places;
+};
+
+void PrintTo(const MouseRoute& route, std::ostream* os) {
+    *os << route.name;
+}
+
+class ToolBarMouseTest : public KeyboardTest, public ::testing::WithParamInterface<MouseRoute> {};
 
 // In the tool bar Enter presses the button that the arrow keys chose wherever the mouse has been
-// since: on another tool button (null for the tree, off the bar).
+// since.
 TEST_P(ToolBarMouseTest, EnterPressesTheKeyboardsChoice) {
     const Message message{4, "20050701120000", kVirus};
     Put(message);
@@ -1178,7 +1187,7 @@ TEST_P(ToolBarMouseTest, EnterPressesTheKeyboardsChoice) {
     ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar"));
     PressKey(VK_RIGHT);
 
-    for (const wchar_t* place : GetParam()) {
+    for (const wchar_t* place : GetParam().places) {
         RECT rect{};
         if (place == nullptr) {
             GetWindowRect(layout_.tree, &rect);
@@ -1198,14 +1207,11 @@ TEST_P(ToolBarMouseTest, EnterPressesTheKeyboardsChoice) {
     EXPECT_TRUE(fs::exists(FileOf(message)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ToolBarMouseTest,
-                         ::testing::Values(std::vector<const wchar_t*>{kViewButton.c_str()},
-                                           std::vector<const wchar_t*>{kViewButton.c_str(),
-                                                                       nullptr}),
-                         [](const auto& info) {
-                             return std::string(info.param.size() == 1 ? "RestingOnAnotherButton"
-                                                                       : "GoneOffTheBar");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ToolBarMouseTest,
+    ::testing::Values(MouseRoute{"RestingOnAnotherButton", {kViewButton.c_str()}},
+                      MouseRoute{"GoneOffTheBar", {kViewButton.c_str(), nullptr}}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace krv::test::e2e

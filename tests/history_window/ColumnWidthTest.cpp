@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,6 +17,10 @@ struct WidthCase {
     int extra;
     int expected;
 };
+
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ColumnWidthTest : public ::testing::TestWithParam<WidthCase> {};
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,10 @@ struct MouseCase {
     // Where the mouse goes, in order: a button's index, or -1 for the list, off the bar.
     std::vector<int> route;
 };
+
+void PrintTo(const MouseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolBarMouseTest : public ToolBarTest, public ::testing::WithParamInterface<MouseCase> {
   protected:
