@@ -315,10 +315,10 @@ TEST_P(ToolBarMouseTest, LeavesTheKeyboardsChoiceAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolBar, ToolBarMouseTest,
-                         ::testing::Values(MouseCase{"PassingOverAnotherButton", {-1, 3, -1}},
-                                           MouseCase{"RestingOverAnotherButton", {-1, 0}},
-                                           MouseCase{"LeavingTheChosenButton", {-1, 2, -1}},
-                                           MouseCase{"CrossingTheBar", {-1, 0, 3, -1}}),
+                         ::testing::Values(MouseCase{"PassingOverAnotherButton", {3, -1}},
+                                           MouseCase{"RestingOverAnotherButton", {0}},
+                                           MouseCase{"LeavingTheChosenButton", {2, -1}},
+                                           MouseCase{"CrossingTheBar", {0, 3, -1}}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
