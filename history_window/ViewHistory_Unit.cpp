@@ -2,6 +2,7 @@
 
 #include "base/Gbk.h"
 #include "base/win32/WideText.h"
+#include "history_window/ColumnWidth.h"
 #include "message_store/Categories.h"
 #include "message_store/CommonUtils.h"
 #include "message_store/HistoryFolder.h"
@@ -58,10 +59,6 @@ int ShowBox(const std::wstring& text, const std::wstring& caption, unsigned flag
 // The store's boxes, whose texts are GBK, are the program's too.
 int ShowStoreBox(const std::string& text, const std::string& caption, unsigned flags) {
     return ShowBox(Widen(text), Widen(caption), flags);
-}
-
-int ByteLength(std::string_view gbk) {
-    return static_cast<int>(gbk.size());
 }
 
 }  // namespace
@@ -321,9 +318,9 @@ Tfrm_ViewHistory::ColumnFit Tfrm_ViewHistory::StartColumnFit() const {
 void Tfrm_ViewHistory::FitColumns(ColumnFit& fit, std::string_view dateCaption,
                                   std::string_view title) {
     // A Chinese character is two bytes of GBK, so byte counts stand in for character widths.
-    fit.dateColumn = std::max(fit.dateColumn,
-                              fit.ascii * ByteLength(dateCaption) + kDateColumnSpare * fit.chinese);
-    fit.titleColumn = std::max(fit.titleColumn, ByteLength(title) * fit.chinese);
+    fit.dateColumn = std::max(fit.dateColumn, ColumnWidthFor(dateCaption.size(), fit.ascii,
+                                                             kDateColumnSpare * fit.chinese));
+    fit.titleColumn = std::max(fit.titleColumn, ColumnWidthFor(title.size(), fit.chinese, 0));
 }
 
 void Tfrm_ViewHistory::SetColumnWidths(const ColumnFit& fit) {

@@ -30,6 +30,8 @@ ctest --preset fuzz || failed=1
 echo "=== windows ==="
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
+# The release zip, which a test unpacks and runs.
+cmake --build --preset windows --target package >/dev/null
 (
     # Windows of the tests never appear on the desktop of whoever runs this.
     export KRV_OWN_DISPLAY=1

@@ -246,7 +246,7 @@ class MessageRoadTest : public ::testing::Test {
     }
     void CtrlClickRow(int row) {
         const bool was = IsListRowSelected(layout_.list, row);
-        ClickAt(Centre(ListRowScreenRect(layout_.list, row)), {VK_CONTROL});
+        ClickAtOnceHeld(layout_.list, Centre(ListRowScreenRect(layout_.list, row)), {VK_CONTROL});
         EXPECT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, row) != was; }))
             << "Ctrl+click did not toggle row " << row;
     }
@@ -1163,6 +1163,55 @@ TEST_F(KeyboardTest, TabGoesRoundTheTreeTheListAndTheToolBar) {
     EXPECT_EQ(box->text, kChooseToDelete) << *box;
     EXPECT_TRUE(fs::exists(FileOf(message)));
 }
+
+struct MouseRoute {
+    std::string name;
+    // Where the mouse goes: a tool button's caption, or null for the tree, off the bar.
+    std::vector<const wchar_t*> places;
+};
+
+void PrintTo(const MouseRoute& route, std::ostream* os) {
+    *os << route.name;
+}
+
+class ToolBarMouseTest : public KeyboardTest, public ::testing::WithParamInterface<MouseRoute> {};
+
+// In the tool bar Enter presses the button that the arrow keys chose wherever the mouse has been
+// since.
+TEST_P(ToolBarMouseTest, EnterPressesTheKeyboardsChoice) {
+    const Message message{4, "20050701120000", kVirus};
+    Put(message);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(4, {message}).size(), 1u);
+    PressKey(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar"));
+    PressKey(VK_RIGHT);
+
+    for (const wchar_t* place : GetParam().places) {
+        RECT rect{};
+        if (place == nullptr) {
+            GetWindowRect(layout_.tree, &rect);
+        } else {
+            const int button = FindToolButton(layout_.toolBar, place);
+            ASSERT_GE(button, 0);
+            rect = ToolButtonScreenRect(layout_.toolBar, button);
+        }
+        MoveCursorTo(Centre(rect));
+    }
+    // Input comes in order: the mouse has moved before Enter arrives.
+    PressKey(VK_RETURN);
+
+    const auto box = AnswerBox();
+    ASSERT_TRUE(box.has_value()) << "Enter in the tool bar pressed no button";
+    EXPECT_EQ(box->text, kChooseToDelete) << *box;
+    EXPECT_TRUE(fs::exists(FileOf(message)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ToolBarMouseTest,
+    ::testing::Values(MouseRoute{"RestingOnAnotherButton", {kViewButton.c_str()}},
+                      MouseRoute{"GoneOffTheBar", {kViewButton.c_str(), nullptr}}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace krv::test::e2e

@@ -4,6 +4,7 @@
 #include "tests/history_window/ViewHistoryTestSupport.h"
 
 #include "base/win32/UniqueHandle.h"
+#include "history_window/ColumnWidth.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageWriter.h"
 #include "message_store/ProcessMsg.h"
@@ -17,6 +18,8 @@
 #include <commctrl.h>
 #include <exdispid.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -579,14 +582,14 @@ TEST_P(ViewHistoryColumnWidthTest, ColumnsTakeTheWidthsThatEachItemInTurnAsksFor
     const int a = ui::TextWidth(font.Get(), L"A");
     const int chinese = ui::TextWidth(font.Get(), L"杜");
     ASSERT_GT(a, 0);
+    // No column is wider than a list view's column can be.
+    const auto asked = [](std::int64_t width) {
+        return static_cast<int>(std::min<std::int64_t>(width, kWidestColumn));
+    };
     for (const auto& [name, title] : c.messages) {
-        const int caption = static_cast<int>(krv::MessageDateCaption(name).size());
-        if (dateWidth < a * caption + 3 * chinese) {
-            dateWidth = a * caption + 3 * chinese;
-        }
-        if (titleWidth < static_cast<int>(title.size()) * chinese) {
-            titleWidth = static_cast<int>(title.size()) * chinese;
-        }
+        const std::int64_t caption = krv::MessageDateCaption(name).size();
+        dateWidth = std::max(dateWidth, asked(a * caption + 3 * chinese));
+        titleWidth = std::max(titleWidth, asked(static_cast<std::int64_t>(title.size()) * chinese));
     }
 
     ASSERT_TRUE(ClickCategory(4));
@@ -619,7 +622,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::pair{900, 1000}},
                       WidthCase{"OnlyTheNarrowerColumnGrows",
                                 {{"4=xyz20050601120000.msg", kLongTitle}},
-                                std::pair{900, 20}}),
+                                std::pair{900, 20}},
+                      // A page written on one line has all of it for its title.
+                      WidthCase{"ATitleWiderThanAColumnCanBe",
+                                {{"4=xyz20050601120000.msg", "a"},
+                                 {"4=xyz20050701120000.msg", std::string(3000, 'w')}},
+                                std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 // The file name of message n of a long category: one second apart, so every caption differs.
