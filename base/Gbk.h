@@ -46,4 +46,44 @@ constexpr std::size_t FindLastDelimiter(std::string_view text, std::string_view 
     return last;
 }
 
+// Byte offset of the first occurrence of part in text that begins and ends on character
+// boundaries, or std::string_view::npos. ASCII letters match whatever their case when
+// ignoreAsciiCase is set; every other character only as itself (a trail byte that reads as a
+// letter is no letter). An empty part is never found. Unlike FindOnCharBoundary, a NUL byte is
+// a character like any other.
+constexpr std::size_t FindText(std::string_view text, std::string_view part, bool ignoreAsciiCase) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (part.empty()) {
+        return std::string_view::npos;
+    }
+    const char first = ignoreAsciiCase ? lower(part[0]) : part[0];
+    for (std::size_t pos = 0; pos < text.size(); pos += GbkCharLength(text, pos)) {
+        if ((ignoreAsciiCase ? lower(text[pos]) : text[pos]) != first) {
+            continue;
+        }
+        std::size_t at = pos;
+        std::size_t in = 0;
+        while (in < part.size() && at < text.size()) {
+            const std::size_t length = GbkCharLength(part, in);
+            if (GbkCharLength(text, at) != length) {
+                break;
+            }
+            const bool same = length == 1 && ignoreAsciiCase
+                                  ? lower(text[at]) == lower(part[in])
+                                  : text.substr(at, length) == part.substr(in, length);
+            if (!same) {
+                break;
+            }
+            at += length;
+            in += length;
+        }
+        if (in == part.size()) {
+            return pos;
+        }
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace base

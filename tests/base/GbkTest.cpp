@@ -127,4 +127,53 @@ INSTANTIATE_TEST_SUITE_P(
                       DelimiterCase{"None", "file.txt", npos}, DelimiterCase{"Empty", "", npos}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct TextCase {
+    const char* name;
+    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+    std::string text;
+    std::string part;
+    bool ignoreAsciiCase;
+    std::size_t expected;
+};
+
+class GbkFindTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(GbkFindTextTest, MatchesWholeCharactersOnly) {
+    const TextCase& c = GetParam();
+    EXPECT_EQ(base::FindText(c.text, c.part, c.ignoreAsciiCase), c.expected);
+}
+
+// 中 is 0xD6 0xD0 and 文 0xCE 0xC4: the bytes 0xD0 0xCE, across the two, are 形 (0xD0 0xCE).
+INSTANTIATE_TEST_SUITE_P(
+    Texts, GbkFindTextTest,
+    ::testing::Values(
+        TextCase{"AsciiExact", "Virus alert", "alert", false, 6},
+        TextCase{"CaseMatters", "Virus alert", "ALERT", false, npos},
+        TextCase{"CaseIgnored", "Virus ALERT", "aLeRt", true, 6},
+        TextCase{"DoubleByte", "x\xD6\xD0\xCE\xC4", "\xCE\xC4", true, 3},
+        TextCase{"NotAcrossTwoCharacters", "\xD6\xD0\xCE\xC4", "\xD0\xCE", false, npos},
+        TextCase{"LaterWholeCharacter", "\xD6\xD0\xCE\xC4\xD0\xCE", "\xD0\xCE", false, 4},
+        // 0x81 0x61 is one character whose trail byte reads as "a": it is no letter.
+        TextCase{"TrailByteIsNoLetter",
+                 "\x81"
+                 "ab",
+                 "AB", true, npos},
+        TextCase{"TrailByteKeepsItsCase",
+                 "\x81"
+                 "a",
+                 "\x81"
+                 "A",
+                 true, npos},
+        TextCase{"TrailByteExact",
+                 "\x81"
+                 "a",
+                 "\x81"
+                 "a",
+                 true, 0},
+        TextCase{"EndInsideACharacter", "a\xD6\xD0", "a\xD6", false, npos},
+        TextCase{"NulIsACharacter", std::string("a\0b", 3), "b", false, 2},
+        TextCase{"EmptyPart", "abc", "", true, npos},
+        TextCase{"PartLongerThanText", "ab", "abc", true, npos}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
