@@ -50,7 +50,7 @@ class ReadAhead {
     explicit ReadAhead(Read read, ReadAheadDepth depth = MachineReadAheadDepth())
         : read_(std::move(read)),
           threads_(std::max<std::size_t>(depth.threads, 1)),
-          slots_(std::max(depth.window, threads_)) {
+          slots_(std::max<std::size_t>(depth.window, 1)) {
         pool_.reserve(threads_);
     }
     ReadAhead(const ReadAhead&) = delete;
