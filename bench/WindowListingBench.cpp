@@ -143,7 +143,7 @@ std::size_t ParallelPlainReads(const std::string& historyDir) {
     return bytes;
 }
 
-// Has the page cache emptied, so that the next reads come from the disk: Wine cannot write the
+// Gets the page cache emptied, so that the next reads come from the disk: Wine cannot write the
 // system's control file, so the script that runs this does it on a line asking for it.
 void DropPageCache() {
     std::printf("%s\n", kDropRequest);
