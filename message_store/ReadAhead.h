@@ -13,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -25,19 +26,27 @@
 
 namespace krv {
 
-// How far reads run ahead.
+// How far reads run ahead, and from when.
 struct ReadAheadDepth {
     std::size_t threads;  // reads in flight at most: each pool thread reads one file at a time
     std::size_t window;   // items given and not yet taken at most, read or not: what memory holds
+    // A read that takes this long has waited for the device. Until several of the first reads
+    // have, the owner reads each item itself when it takes it, with no thread; zero reads ahead
+    // from the first item.
+    std::chrono::microseconds waitedRead{0};
 };
 
 // The depth for this machine: a thread per core for the work that each read does, a fixed number
 // more for the device's queue (those threads wait for the disk rather than work), and a window
-// twice as deep, so that every thread finds a file to read while the caller catches up.
+// twice as deep, so that every thread finds a file to read while the caller catches up. Reads run
+// ahead only once they wait for the disk: a read from the page cache costs less than handing it
+// to another thread and back (and under Wine, whose server serialises every open, more threads
+// make such reads slower still).
 ReadAheadDepth MachineReadAheadDepth();
 
 // Reads the items given to it ahead, on a pool of at most depth.threads threads that it starts
-// as items come and that ends with it, and hands the results over in the order given. At most
+// as items come and that ends with it, and hands the results over in the order given; until
+// reads wait (see ReadAheadDepth::waitedRead) the owner reads each item itself. At most
 // depth.window items are held at once, given and not yet taken. Give and Take are called from
 // one thread, the owner's; read runs on the pool's threads, several at once, and must be safe to
 // call so. Ending the object stops the reads not begun, waits for those begun and joins every
@@ -50,7 +59,9 @@ class ReadAhead {
     explicit ReadAhead(Read read, ReadAheadDepth depth = MachineReadAheadDepth())
         : read_(std::move(read)),
           threads_(std::max<std::size_t>(depth.threads, 1)),
-          slots_(std::max<std::size_t>(depth.window, 1)) {
+          waitedRead_(depth.waitedRead),
+          slots_(std::max<std::size_t>(depth.window, 1)),
+          ahead_(depth.waitedRead.count() == 0) {
         pool_.reserve(threads_);
     }
     ReadAhead(const ReadAhead&) = delete;
@@ -69,15 +80,16 @@ class ReadAhead {
     // True when every item given has been taken.
     bool Empty() const { return given_ == taken_; }
 
-    // Queues item for reading; the window must not be full. Starts a thread when no thread is
-    // idle and the pool is not at its size; when that fails the item is not queued.
+    // Queues item for reading; the window must not be full. Once reads run ahead, starts a
+    // thread when no thread is idle and the pool is not at its size; when that fails the item is
+    // not queued.
     void Give(Item item) {
         std::size_t idle = 0;
         {
             const std::lock_guard lock(mutex_);
             idle = idle_ - std::min(idle_, given_ - started_);
         }
-        if (idle == 0 && pool_.size() < threads_) {
+        if (ahead_ && idle == 0 && pool_.size() < threads_) {
             pool_.emplace_back([this] { Work(); });
         }
         {
@@ -95,6 +107,9 @@ class ReadAhead {
     // The result of the oldest item not yet taken, once its read has ended; raises what that read
     // raised instead. There must be an item not yet taken.
     Result Take() {
+        if (!ahead_) {
+            return ReadItself();
+        }
         Slot taken;
         {
             std::unique_lock lock(mutex_);
@@ -114,12 +129,55 @@ class ReadAhead {
     }
 
   private:
+    using Clock = std::chrono::steady_clock;
+
+    // Of this many reads that the owner does itself, so many must wait before reads run ahead: a
+    // read from the page cache waits now and then too, when the system runs another thread.
+    static constexpr int kReadsWatched = 16;
+    static constexpr int kWaitsToReadAhead = 4;
+
     struct Slot {
         std::optional<Item> item;
         std::optional<Result> result;
         std::exception_ptr error;
         bool done = false;
     };
+
+    // Reads the oldest item on the owner's thread while no thread runs, and watches how long it
+    // takes.
+    Result ReadItself() {
+        Slot taken = std::exchange(slots_[taken_ % slots_.size()], Slot{});
+        ++taken_;
+        ++started_;
+        const Clock::time_point start = Clock::now();
+        const auto watch = [&] {
+            waits_ += Clock::now() - start >= waitedRead_ ? 1 : 0;
+            if (waits_ == kWaitsToReadAhead) {
+                GoAhead();
+            } else if (++watched_ == kReadsWatched) {
+                watched_ = 0;
+                waits_ = 0;
+            }
+        };
+        try {
+            Result result = read_(*taken.item);
+            watch();
+            return result;
+        } catch (...) {
+            watch();
+            throw;
+        }
+    }
+
+    // Reads wait for the device: the items given and not yet read go to threads of their own.
+    void GoAhead() {
+        ahead_ = true;
+        // Counted before the first thread starts, which then moves started_ on.
+        const std::size_t waiting = std::min(threads_, given_ - started_);
+        while (pool_.size() < waiting) {
+            pool_.emplace_back([this] { Work(); });
+        }
+    }
 
     void Work() {
         std::unique_lock lock(mutex_);
@@ -152,6 +210,7 @@ class ReadAhead {
 
     const Read read_;
     const std::size_t threads_;
+    const std::chrono::microseconds waitedRead_;
     std::mutex mutex_;
     std::condition_variable work_;   // an item to read, or the end
     std::condition_variable done_;   // a read has ended
@@ -162,6 +221,10 @@ class ReadAhead {
     std::size_t idle_ = 0;           // pool threads waiting for an item
     const Slot* awaited_ = nullptr;  // the slot whose read the owner waits for
     bool stopping_ = false;
+    // Whether reads run ahead; until then no thread runs, and the owner alone counts its reads.
+    bool ahead_;
+    int watched_ = 0;  // reads of the owner's in the current stretch of kReadsWatched
+    int waits_ = 0;    // of those, the ones that waited
     // Last, so that the threads are joined before anything they use goes.
     std::vector<std::jthread> pool_;
 };

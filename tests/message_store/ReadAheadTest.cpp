@@ -96,14 +96,17 @@ Outcome OneByOne(const Script& script) {
     });
 }
 
+// Three reads at once and four held, ahead from the first item or once reads wait.
 const krv::ReadAheadDepth kSmallDepth{3, 4};
+const krv::ReadAheadDepth kSmallDepthOnceReadsWait{3, 4, std::chrono::microseconds(200)};
 
 class ReadAheadTest : public ::testing::TestWithParam<Script> {};
 
 TEST_P(ReadAheadTest, HandsOverWhatOneByOneReadsHandOver) {
     const Script& script = GetParam();
     const Outcome expected = OneByOne(script);
-    for (const krv::ReadAheadDepth depth : {kSmallDepth, krv::MachineReadAheadDepth()}) {
+    for (const krv::ReadAheadDepth depth :
+         {kSmallDepth, kSmallDepthOnceReadsWait, krv::MachineReadAheadDepth()}) {
         SCOPED_TRACE(std::to_string(depth.threads) + " threads, window " +
                      std::to_string(depth.window));
         const std::size_t threadsBefore = krv::test::ThreadCount();
@@ -191,6 +194,53 @@ TEST(ReadAhead, KeepsSeveralReadsInFlight) {
     EXPECT_GT(mostReading, 1);
     EXPECT_EQ(results, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
+
+// Reads that do not wait are read by the owner itself, with no thread; once several of them wait,
+// the rest run ahead on threads.
+struct WaitCase {
+    const char* name;
+    std::chrono::microseconds read;
+    bool threads;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadAheadWaitTest : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(ReadAheadWaitTest, StartsThreadsOnlyOnceReadsWait) {
+    const std::size_t threadsBefore = krv::test::ThreadCount();
+    const krv::ReadAheadDepth depth{3, 6, std::chrono::microseconds(500)};
+    std::size_t mostThreads = 0;
+    std::vector<int> results;
+    krv::ReadEachInOrder<int, int>(
+        [](const auto& found) {
+            for (int item = 0; item < 40; ++item) {
+                found(item);
+            }
+        },
+        [&](const int& item) {
+            std::this_thread::sleep_for(GetParam().read);
+            return item;
+        },
+        [&](int result) {
+            results.push_back(result);
+            mostThreads = std::max(mostThreads, krv::test::ThreadCount());
+        },
+        depth);
+
+    EXPECT_EQ(results.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(results.begin(), results.end()));
+    EXPECT_EQ(mostThreads > threadsBefore, GetParam().threads);
+    EXPECT_EQ(krv::test::ThreadCount(), threadsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadAhead, ReadAheadWaitTest,
+    ::testing::Values(WaitCase{"FromTheCache", std::chrono::microseconds(0), false},
+                      WaitCase{"FromTheDisk", std::chrono::microseconds(2000), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The pool's threads end with the reads, also when results were never taken.
 TEST(ReadAhead, EndingDropsResultsNotTakenAndJoinsItsThreads) {
