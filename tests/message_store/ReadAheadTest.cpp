@@ -167,6 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Script{"HandlerRaisesWhileTheSearchFails", 40, {}, 38, 36}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A search that finds the items 0 to count - 1.
+auto FindsItems(int count) {
+    return [count](const auto& found) {
+        for (int item = 0; item < count; ++item) {
+            found(item);
+        }
+    };
+}
+
 // Reads overlap: with four threads, a read that waits for another to begin is not left alone.
 TEST(ReadAhead, KeepsSeveralReadsInFlight) {
     std::mutex mutex;
@@ -175,11 +184,7 @@ TEST(ReadAhead, KeepsSeveralReadsInFlight) {
     int mostReading = 0;
     std::vector<int> results;
     krv::ReadEachInOrder<int, int>(
-        [](const auto& found) {
-            for (int item = 0; item < 8; ++item) {
-                found(item);
-            }
-        },
+        FindsItems(8),
         [&](const int& item) {
             std::unique_lock lock(mutex);
             mostReading = std::max(mostReading, ++reading);
@@ -215,11 +220,7 @@ TEST_P(ReadAheadWaitTest, StartsThreadsOnlyOnceReadsWait) {
     std::size_t mostThreads = 0;
     std::vector<int> results;
     krv::ReadEachInOrder<int, int>(
-        [](const auto& found) {
-            for (int item = 0; item < 40; ++item) {
-                found(item);
-            }
-        },
+        FindsItems(40),
         [&](const int& item) {
             std::this_thread::sleep_for(GetParam().read);
             return item;
