@@ -183,9 +183,14 @@ bool Form::PreTranslateMessage(MSG& message) {
             // Alt+letter, once translated.
             return HandleAccessKey(
                 static_cast<wchar_t>(std::towupper(static_cast<wint_t>(message.wParam))));
-        case WM_KEYDOWN:
-            return message.wParam == VK_TAB && !held(VK_CONTROL) && !held(VK_MENU) &&
-                   SelectNextControl(!held(VK_SHIFT));
+        case WM_KEYDOWN: {
+            bool handled = false;
+            if (onKeyDown) {
+                onKeyDown(message.wParam, handled);
+            }
+            return handled || (message.wParam == VK_TAB && !held(VK_CONTROL) && !held(VK_MENU) &&
+                               SelectNextControl(!held(VK_SHIFT)));
+        }
         default:
             return false;
     }
