@@ -80,6 +80,12 @@ class Form : public Window {
 
   private:
     void OnDpiChanged(int dpi, const RECT& suggested);
+    // A form that another window of the program (a dialog, a box) has taken the front from gives
+    // the focus back to the control that had it when the form comes to the front again, as a
+    // dialog box does; the system would leave it on the form itself.
+    void RememberFocus() noexcept;
+    // False when no control of the form is remembered that can take the focus.
+    bool RestoreFocus() noexcept;
     void ApplyClientSize();
     void CentreOnMonitor();
     // Moves the focus to the next control that takes it with Tab (a visible, enabled tab stop),
@@ -91,6 +97,7 @@ class Form : public Window {
     SIZE clientSize_{};
     UniqueFont ownFont_;
     int dpi_ = kDesignDpi;
+    HWND focus_ = nullptr;
     bool created_ = false;
     bool shown_ = false;
 };

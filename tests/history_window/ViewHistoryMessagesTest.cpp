@@ -1074,8 +1074,10 @@ TEST_F(ViewHistoryFindTest, CtrlFOpensTheDialogWhoseFindNextFindsAndEscClosesIt)
     EXPECT_FALSE(::IsWindow(dialog));
     EXPECT_FALSE(form_->FindDialog1.IsOpen());
     EXPECT_TRUE(TakeBoxes().empty());
-    // The dialog's last choices stay: F3 finds down, Shift+F3 up, both in the case typed.
-    ASSERT_NO_FATAL_FAILURE(Focus(form_->lv_History));
+    EXPECT_TRUE(krv::test::ProcessUntil(
+        application_, [&] { return ::GetFocus() == form_->lv_History.Handle(); }))
+        << "the focus did not come back to the list";
+    // The dialog's last choice of case stays.
     ASSERT_NO_FATAL_FAILURE(PressKeys({VK_F3}));
     EXPECT_TRUE(Found(3)) << "mydoom in its case is in row 3 alone";
 }
