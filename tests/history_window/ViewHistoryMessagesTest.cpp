@@ -9,6 +9,7 @@
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "tests/support/BoxDismisser.h"
+#include "tests/support/FindNotice.h"
 #include "tests/support/GbkText.h"
 #include "tests/support/ProgramTexts.h"
 #include "ui/Dpi.h"
@@ -887,16 +888,9 @@ class ViewHistoryFindTest : public ViewHistoryKeyboardTest {
 
     // Tells the window of Find Next as the dialog does, with a FINDREPLACEW of the test's.
     void SendFind(const std::wstring& text, bool down, bool matchCase) {
-        std::wstring buffer = text;
-        buffer.resize(80, L'\0');
-        FINDREPLACEW find{};
-        find.lStructSize = sizeof find;
-        find.hwndOwner = form_->Handle();
-        find.Flags = FR_FINDNEXT | (down ? FR_DOWN : 0) | (matchCase ? FR_MATCHCASE : 0);
-        find.lpstrFindWhat = buffer.data();
-        find.wFindWhatLen = static_cast<WORD>(buffer.size());
-        ::SendMessageW(form_->Handle(), ::RegisterWindowMessageW(FINDMSGSTRINGW), 0,
-                       reinterpret_cast<LPARAM>(&find));
+        FindNotice(form_->Handle(), text,
+                   FR_FINDNEXT | (down ? FR_DOWN : 0) | (matchCase ? FR_MATCHCASE : 0))
+            .Send();
     }
 
     int Focused() const {
@@ -1074,9 +1068,9 @@ TEST_F(ViewHistoryFindTest, CtrlFOpensTheDialogWhoseFindNextFindsAndEscClosesIt)
     EXPECT_FALSE(::IsWindow(dialog));
     EXPECT_FALSE(form_->FindDialog1.IsOpen());
     EXPECT_TRUE(TakeBoxes().empty());
-    EXPECT_TRUE(krv::test::ProcessUntil(
-        application_, [&] { return ::GetFocus() == form_->lv_History.Handle(); }))
-        << "the focus did not come back to the list";
+    EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] {
+        return ::GetFocus() == form_->lv_History.Handle();
+    })) << "the focus did not come back to the list";
     // The dialog's last choice of case stays.
     ASSERT_NO_FATAL_FAILURE(PressKeys({VK_F3}));
     EXPECT_TRUE(Found(3)) << "mydoom in its case is in row 3 alone";

@@ -1,6 +1,7 @@
 #include "ui/FindDialog.h"
 
 #include "UiTestSupport.h"
+#include "tests/support/FindNotice.h"
 #include "tests/support/Input.h"
 #include "tests/support/MessageLoop.h"
 #include "ui/Application.h"
@@ -26,18 +27,10 @@ class FindDialogTest : public ::testing::Test {
         dialog_.onFind = [this](const ui::FindRequest& request) { requests_.push_back(request); };
     }
 
-    // Tells the owner of Find Next as the dialog does, with a FINDREPLACEW of the test's.
+    // Tells the owner as the dialog does, with a FINDREPLACEW of the test's.
     bool Notify(const std::wstring& text, DWORD flags) {
-        std::wstring buffer = text;
-        buffer.resize(80, L'\0');
-        FINDREPLACEW find{};
-        find.lStructSize = sizeof find;
-        find.hwndOwner = owner_.Handle();
-        find.Flags = flags;
-        find.lpstrFindWhat = buffer.data();
-        find.wFindWhatLen = static_cast<WORD>(buffer.size());
-        return dialog_.HandleOwnerMessage(::RegisterWindowMessageW(FINDMSGSTRINGW),
-                                          reinterpret_cast<LPARAM>(&find));
+        krv::test::FindNotice notice(owner_.Handle(), text, flags);
+        return dialog_.HandleOwnerMessage(krv::test::FindNotice::Message(), notice.Param());
     }
 
     bool IsChecked(int id) const {
