@@ -1198,12 +1198,11 @@ class FindTest : public KeyboardTest {
     // The Find dialog once it has the keyboard focus in its text box, or null.
     HWND AwaitFindDialog() const {
         HWND dialog = nullptr;
-        WaitUntil([&] {
+        const bool focused = WaitUntil([&] {
             dialog = FindDialog();
             return dialog != nullptr && FocusedWindow() == GetDlgItem(dialog, edt1);
         });
-        return dialog != nullptr && FocusedWindow() == GetDlgItem(dialog, edt1) ? dialog
-                                                                                : nullptr;
+        return focused ? dialog : nullptr;
     }
 
     // Types lower-case ASCII letters.
@@ -1221,8 +1220,8 @@ class FindTest : public KeyboardTest {
         if (WaitUntil([&] { return Selection(Rows()) == alone && StatusText() == status; })) {
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "row " << row << " was not found; the status line "
-                                             << Utf8(StatusText());
+        return ::testing::AssertionFailure()
+               << "row " << row << " was not found; the status line " << Utf8(StatusText());
     }
 };
 
