@@ -5,7 +5,10 @@
 // is not subclassed, filled with the same texts with its drawing suspended, sorted once by the
 // control, drawn); and the heap that a listed message takes. Then the preview of the first
 // folder's newest message: a click on its row until the status line shows its link, beside
-// reading the file and writing its page set.
+// reading the file and writing its page set. Last, Find Next in the largest folder's list: F3
+// with a text that only the last row holds, so that every title is searched, from the loop
+// taking the key to the end of the window's handler of it, beside the preview of the row found
+// on its own.
 // The folders are written natively beforehand (write_bench_history): under Wine every new name
 // costs a search of the folder, and 100,000 of them would take hours.
 // With --cold, the page cache is dropped before every click and every floor (by the caller, who
@@ -24,10 +27,12 @@
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "platform/Platform.h"
+#include "tests/support/FindNotice.h"
 #include "tests/support/Input.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/Application.h"
+#include "ui/ApplicationEvents.h"
 
 #include <commctrl.h>
 
@@ -61,6 +66,8 @@ constexpr int kFloorReaders = 16;
 constexpr char kDropRequest[] = "drop the page cache";
 constexpr double kGrowthTarget = 1.15;
 constexpr double kBytesPerMessageTarget = 1024;
+// Find Next over the largest list, in milliseconds.
+constexpr double kFindTarget = 50;
 // A category that the generated folder leaves empty: a click on it empties the list.
 constexpr int kEmptyCategory = 1;
 // No click of the benchmark may take longer than this.
@@ -272,6 +279,47 @@ class Window {
                           [this] { ::UpdateWindow(form_->lv_History.Handle()); });
     }
 
+    struct KeyTimes {
+        // From the loop taking the key from the queue, and from sending it, to the end of the
+        // form's handler of it.
+        double taken;
+        double sent;
+    };
+
+    // F3 from the first row: the form's handler of the key finds the text looked for last and
+    // previews the row found.
+    KeyTimes PressF3() {
+        ui::ListView& list = form_->lv_History;
+        list.SelectAlone(0);
+        list.SetFocus();
+        application_.ProcessMessages();
+        std::optional<Clock::time_point> taken;
+        // The message hooks see the key first, as the loop takes it.
+        ui::ApplicationEvents hook;
+        hook.onMessage = [&](MSG& message, bool&) {
+            if (message.message == WM_KEYDOWN && message.wParam == VK_F3 && !taken) {
+                taken = Clock::now();
+            }
+        };
+        const std::function<void(WPARAM, bool&)> original = form_->onKeyDown;
+        std::optional<Clock::time_point> end;
+        form_->onKeyDown = [&](WPARAM key, bool& handled) {
+            original(key, handled);
+            if (key == VK_F3) {
+                end = Clock::now();
+            }
+        };
+        const auto sent = Clock::now();
+        krv::test::PressKey(VK_F3);
+        const bool arrived = krv::test::ProcessUntil(
+            application_, [&] { return end.has_value(); }, kClickLimit);
+        form_->onKeyDown = original;
+        if (!arrived || !taken) {
+            throw std::runtime_error("F3 did not reach the window");
+        }
+        return {Milliseconds(*end - *taken), Milliseconds(*end - sent)};
+    }
+
     // A click on a row, until the status line shows the message's link.
     double ClickRow(int row) {
         form_->pnl_Status.SetText(L"");
@@ -451,6 +499,37 @@ void MeasurePreview(Window& window, const std::filesystem::path& scratch, int ru
         Median(clicks), Median(floors), Median(clicks) / Median(floors));
 }
 
+// Find Next over the largest folder's list: the text is the last row's title, which no other title
+// holds, handed over as the Find dialog hands it; each F3 then starts at the first row.
+void MeasureFind(Window& window, int runs) {
+    window.ClickCategory(kCategory);
+    Tfrm_ViewHistory& form = window.Form();
+    const int rows = form.lv_History.ItemCount();
+    const int last = rows - 1;
+    krv::test::FindNotice(form.Handle(), Widen(form.lv_History.ItemData<HistoryItem>(last)->title),
+                          FR_FINDNEXT | FR_DOWN)
+        .Send();
+
+    std::vector<double> finds;
+    std::vector<double> sent;
+    std::vector<double> previews;
+    for (int run = 0; run < runs; ++run) {
+        const Window::KeyTimes times = window.PressF3();
+        finds.push_back(times.taken);
+        sent.push_back(times.sent);
+        if (form.lv_History.FocusedItem() != last || form.lv_History.SelectedItems().size() != 1) {
+            throw std::runtime_error("F3 did not find the last row");
+        }
+        previews.push_back(TimeOf([&] { form.lv_HistoryClick(); }));
+    }
+    std::printf(
+        "%7d messages: Find Next (F3) from the key to the end of its handler %.1f ms, %s (under "
+        "%.0f); the preview of the row found alone %.1f ms; from sending the key %.1f ms\n",
+        rows, Median(finds), Verdict(Median(finds) < kFindTarget), kFindTarget, Median(previews),
+        Median(sent));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -491,6 +570,8 @@ int main(int argc, char** argv) {
         }
         AppDir = krv::AppendBackslash(argv[2]);
         MeasurePreview(window, scratch.Path(), std::max(runs, 5));
+        AppDir = krv::AppendBackslash(argv[argc - 1]);
+        MeasureFind(window, std::max(runs, 5));
         std::printf("median of %d runs each\n", runs);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "window_listing_bench: %s\n", error.what());
