@@ -5,10 +5,17 @@
 // is not subclassed, filled with the same texts with its drawing suspended, sorted once by the
 // control, drawn); and the heap that a listed message takes. Then the preview of the first
 // folder's newest message: a click on its row until the status line shows its link, beside
-// reading the file and writing its page set.
+// reading the file and writing its page set. Last, Find Next in the largest folder's list: F3
+// with a text that only the last row holds, so that every title is searched, from the loop
+// taking the key to the end of the window's handler of it, beside the preview of the row found
+// on its own.
 // The folders are written natively beforehand (write_bench_history): under Wine every new name
 // costs a search of the folder, and 100,000 of them would take hours.
-// Usage: window_listing_bench RUNS PROGRAM_DIR...   (each PROGRAM_DIR holds a "history" folder)
+// With --cold, the page cache is dropped before every click and every floor (by the caller, who
+// is asked on standard output and answers on standard input: see kDropRequest), and the click is
+// set beside the same reads done by 16 threads of this process, the reads that the disk answers
+// at once, and the bare list view.
+// Usage: window_listing_bench RUNS [--cold] PROGRAM_DIR...   (each holds a "history" folder)
 #include "history_window/ViewHistory_Unit.h"
 
 #include "base/win32/UniqueHandle.h"
@@ -20,14 +27,17 @@
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
 #include "platform/Platform.h"
+#include "tests/support/FindNotice.h"
 #include "tests/support/Input.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/ScratchFolder.h"
 #include "ui/Application.h"
+#include "ui/ApplicationEvents.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +45,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,11 +55,19 @@ using Clock = std::chrono::steady_clock;
 using base::win32::Widen;
 using krv::bench::kCategory;
 
-// The highest ratio of the click to the floors, and of the cost per message at the largest
-// size to that at the smallest.
-constexpr double kListingTarget = 1.25;
+// The highest ratio of the click to the floors, from the page cache and from the disk, and of
+// the cost per message at the largest size to that at the smallest.
+constexpr double kListingTarget = 1.1;
+constexpr double kColdListingTarget = 1.25;
+// Reads in flight of the cold floor.
+constexpr int kFloorReaders = 16;
+// The line on standard output that asks for the page cache to be dropped; any line on standard
+// input answers that it has been.
+constexpr char kDropRequest[] = "drop the page cache";
 constexpr double kGrowthTarget = 1.15;
 constexpr double kBytesPerMessageTarget = 1024;
+// Find Next over the largest list, in milliseconds.
+constexpr double kFindTarget = 50;
 // A category that the generated folder leaves empty: a click on it empties the list.
 constexpr int kEmptyCategory = 1;
 // No click of the benchmark may take longer than this.
@@ -68,33 +88,77 @@ double Median(std::vector<double> times) {
     return times[times.size() / 2];
 }
 
+// Reads and unscrambles one message file with plain system calls; its bytes, 0 when it cannot.
+std::size_t PlainRead(const std::wstring& path, const krv::MessageKey& key, std::string& content) {
+    base::win32::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.Get(), &size)) {
+        return 0;
+    }
+    content.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    ::ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
+    krv::ScrambleContent(key, content);
+    return read;
+}
+
+// Hands over the path of every message file of the category, in the order of the search.
+void ForEachPlainPath(const std::string& historyDir,
+                      const std::function<void(const std::wstring&)>& onPath) {
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = Widen(historyDir + std::to_string(kCategory) + "=*.msg");
+    base::win32::UniqueFindHandle search(::FindFirstFileW(pattern.c_str(), &found));
+    if (!search) {
+        return;
+    }
+    do {
+        onPath(Widen(historyDir) + found.cFileName);
+    } while (::FindNextFileW(search.Get(), &found));
+}
+
 // Finds, reads and unscrambles every message file of the category with plain system calls.
 std::size_t PlainReadLoop(const std::string& historyDir) {
     krv::MessageKey key;
     krv::BuildMessageKey(key);
     std::size_t bytes = 0;
-    WIN32_FIND_DATAW found{};
-    const std::wstring pattern = Widen(historyDir + std::to_string(kCategory) + "=*.msg");
-    base::win32::UniqueFindHandle search(::FindFirstFileW(pattern.c_str(), &found));
-    if (!search) {
-        return 0;
-    }
     std::string content;
-    do {
-        const std::wstring path = Widen(historyDir) + found.cFileName;
-        base::win32::UniqueFileHandle file(::CreateFileW(
-            path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-        LARGE_INTEGER size{};
-        if (!file || !::GetFileSizeEx(file.Get(), &size)) {
-            continue;
-        }
-        content.resize(static_cast<std::size_t>(size.QuadPart));
-        DWORD read = 0;
-        ::ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
-        krv::ScrambleContent(key, content);
-        bytes += read;
-    } while (::FindNextFileW(search.Get(), &found));
+    ForEachPlainPath(historyDir,
+                     [&](const std::wstring& path) { bytes += PlainRead(path, key, content); });
     return bytes;
+}
+
+// The same with kFloorReaders threads reading at once, each taking the next file found.
+std::size_t ParallelPlainReads(const std::string& historyDir) {
+    std::vector<std::wstring> paths;
+    ForEachPlainPath(historyDir, [&](const std::wstring& path) { paths.push_back(path); });
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> bytes{0};
+    {
+        std::vector<std::jthread> readers;
+        for (int reader = 0; reader < kFloorReaders; ++reader) {
+            readers.emplace_back([&] {
+                krv::MessageKey key;
+                krv::BuildMessageKey(key);
+                std::string content;
+                for (std::size_t at = next++; at < paths.size(); at = next++) {
+                    bytes += PlainRead(paths[at], key, content);
+                }
+            });
+        }
+    }
+    return bytes;
+}
+
+// Gets the page cache emptied, so that the next reads come from the disk: Wine cannot write the
+// system's control file, so the script that runs this does it on a line asking for it.
+void DropPageCache() {
+    std::printf("%s\n", kDropRequest);
+    std::fflush(stdout);
+    char answer[16];
+    if (std::fgets(answer, sizeof answer, stdin) == nullptr) {
+        throw std::runtime_error("the page cache was not dropped");
+    }
 }
 
 // The bytes of every heap block in use in the process, the C runtime's heap included.
@@ -213,6 +277,47 @@ class Window {
         const ui::TreeNode leaf = Leaf(category);
         return AwaitClick(tree.onClick, tree.Handle(), krv::test::Centre(tree.NodeRect(leaf)),
                           [this] { ::UpdateWindow(form_->lv_History.Handle()); });
+    }
+
+    struct KeyTimes {
+        // From the loop taking the key from the queue, and from sending it, to the end of the
+        // form's handler of it.
+        double taken;
+        double sent;
+    };
+
+    // F3 from the first row: the form's handler of the key finds the text looked for last and
+    // previews the row found.
+    KeyTimes PressF3() {
+        ui::ListView& list = form_->lv_History;
+        list.SelectAlone(0);
+        list.SetFocus();
+        application_.ProcessMessages();
+        std::optional<Clock::time_point> taken;
+        // The message hooks see the key first, as the loop takes it.
+        ui::ApplicationEvents hook;
+        hook.onMessage = [&](MSG& message, bool&) {
+            if (message.message == WM_KEYDOWN && message.wParam == VK_F3 && !taken) {
+                taken = Clock::now();
+            }
+        };
+        const std::function<void(WPARAM, bool&)> original = form_->onKeyDown;
+        std::optional<Clock::time_point> end;
+        form_->onKeyDown = [&](WPARAM key, bool& handled) {
+            original(key, handled);
+            if (key == VK_F3) {
+                end = Clock::now();
+            }
+        };
+        const auto sent = Clock::now();
+        krv::test::PressKey(VK_F3);
+        const bool arrived = krv::test::ProcessUntil(
+            application_, [&] { return end.has_value(); }, kClickLimit);
+        form_->onKeyDown = original;
+        if (!arrived || !taken) {
+            throw std::runtime_error("F3 did not reach the window");
+        }
+        return {Milliseconds(*end - *taken), Milliseconds(*end - sent)};
     }
 
     // A click on a row, until the status line shows the message's link.
@@ -337,6 +442,37 @@ ListingFigures MeasureListing(Window& window, const std::string& programDir, int
     return figures;
 }
 
+// The click with every file read from the disk, beside the same reads kFloorReaders at a time
+// and the bare list view.
+void MeasureColdListing(Window& window, const std::string& programDir, int runs) {
+    AppDir = programDir;
+    const std::string historyDir = krv::HistoryDir(AppDir);
+    ListedTexts texts = ListTexts(historyDir);
+    RECT list{};
+    ::GetWindowRect(window.Form().lv_History.Handle(), &list);
+    BareListView bare(list);
+
+    std::vector<double> clicks;
+    std::vector<double> floors;
+    std::vector<double> bares;
+    for (int run = 0; run < runs; ++run) {
+        window.ClickCategory(kEmptyCategory);
+        DropPageCache();
+        clicks.push_back(window.ClickCategory(kCategory));
+        DropPageCache();
+        floors.push_back(TimeOf([&] { ParallelPlainReads(historyDir); }));
+        bares.push_back(TimeOf([&] { bare.Fill(texts); }));
+        bare.Empty();
+    }
+    const double ratio = Median(clicks) / (Median(floors) + Median(bares));
+    std::printf(
+        "%7zu messages, cold cache: click to sorted list %8.0f ms, plain reads %d at once %8.0f "
+        "ms, bare list view %6.0f ms: %.2f x (reads + list view), %s (at most %.2f)\n",
+        texts.captions.size(), Median(clicks), kFloorReaders, Median(floors), Median(bares), ratio,
+        Verdict(ratio <= kColdListingTarget), kColdListingTarget);
+    std::fflush(stdout);
+}
+
 // The preview of the newest message of the listed category, beside its floor.
 void MeasurePreview(Window& window, const std::filesystem::path& scratch, int runs) {
     window.ClickCategory(kCategory);
@@ -363,11 +499,44 @@ void MeasurePreview(Window& window, const std::filesystem::path& scratch, int ru
         Median(clicks), Median(floors), Median(clicks) / Median(floors));
 }
 
+// Find Next over the largest folder's list: the text is the last row's title, which no other title
+// holds, handed over as the Find dialog hands it; each F3 then starts at the first row.
+void MeasureFind(Window& window, int runs) {
+    window.ClickCategory(kCategory);
+    Tfrm_ViewHistory& form = window.Form();
+    const int rows = form.lv_History.ItemCount();
+    const int last = rows - 1;
+    krv::test::FindNotice(form.Handle(), Widen(form.lv_History.ItemData<HistoryItem>(last)->title),
+                          FR_FINDNEXT | FR_DOWN)
+        .Send();
+
+    std::vector<double> finds;
+    std::vector<double> sent;
+    std::vector<double> previews;
+    for (int run = 0; run < runs; ++run) {
+        const Window::KeyTimes times = window.PressF3();
+        finds.push_back(times.taken);
+        sent.push_back(times.sent);
+        if (form.lv_History.FocusedItem() != last || form.lv_History.SelectedItems().size() != 1) {
+            throw std::runtime_error("F3 did not find the last row");
+        }
+        previews.push_back(TimeOf([&] { form.lv_HistoryClick(); }));
+    }
+    std::printf(
+        "%7d messages: Find Next (F3) from the key to the end of its handler %.1f ms, %s (under "
+        "%.0f); the preview of the row found alone %.1f ms; from sending the key %.1f ms\n",
+        rows, Median(finds), Verdict(Median(finds) < kFindTarget), kFindTarget, Median(previews),
+        Median(sent));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || std::atoi(argv[1]) <= 0) {
-        std::fprintf(stderr, "usage: window_listing_bench RUNS PROGRAM_DIR...\n");
+    const bool cold = argc > 2 && std::string_view(argv[2]) == "--cold";
+    const int firstFolder = cold ? 3 : 2;
+    if (argc <= firstFolder || std::atoi(argv[1]) <= 0) {
+        std::fprintf(stderr, "usage: window_listing_bench RUNS [--cold] PROGRAM_DIR...\n");
         return 2;
     }
     try {
@@ -376,6 +545,13 @@ int main(int argc, char** argv) {
         krv::test::ScratchFolder scratch;
         scratch.PointTempAt(scratch.Path());
         Window window;
+        if (cold) {
+            for (int arg = firstFolder; arg < argc; ++arg) {
+                MeasureColdListing(window, krv::AppendBackslash(argv[arg]), runs);
+            }
+            std::printf("median of %d runs each\n", runs);
+            return 0;
+        }
         std::vector<ListingFigures> figures;
         for (int arg = 2; arg < argc; ++arg) {
             figures.push_back(MeasureListing(window, krv::AppendBackslash(argv[arg]), runs));
@@ -394,6 +570,8 @@ int main(int argc, char** argv) {
         }
         AppDir = krv::AppendBackslash(argv[2]);
         MeasurePreview(window, scratch.Path(), std::max(runs, 5));
+        AppDir = krv::AppendBackslash(argv[argc - 1]);
+        MeasureFind(window, std::max(runs, 5));
         std::printf("median of %d runs each\n", runs);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "window_listing_bench: %s\n", error.what());

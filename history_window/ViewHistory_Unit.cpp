@@ -2,6 +2,7 @@
 
 #include "base/Gbk.h"
 #include "base/win32/WideText.h"
+#include "history_window/ColumnWidth.h"
 #include "message_store/Categories.h"
 #include "message_store/CommonUtils.h"
 #include "message_store/HistoryFolder.h"
@@ -41,6 +42,9 @@ constexpr wchar_t kQuestionCaption[] = L"询问";
 constexpr wchar_t kChooseToDelete[] = L"请选择你要删除的信息。";
 constexpr wchar_t kConfirmDeleteAll[] = L"确定要删除所有信息吗？";
 constexpr wchar_t kSomeNotDeleted[] = L"部分信息无法删除。";
+// Around the text that no listed title holds: 找不到“text”.
+constexpr wchar_t kNotFoundBefore[] = L"找不到“";
+constexpr wchar_t kNotFoundAfter[] = L"”";
 // The two characters that column widths are measured with: an ASCII letter and 杜.
 constexpr wchar_t kAsciiSample[] = L"A";
 constexpr wchar_t kChineseSample[] = L"杜";
@@ -60,10 +64,6 @@ int ShowStoreBox(const std::string& text, const std::string& caption, unsigned f
     return ShowBox(Widen(text), Widen(caption), flags);
 }
 
-int ByteLength(std::string_view gbk) {
-    return static_cast<int>(gbk.size());
-}
-
 }  // namespace
 
 Tfrm_ViewHistory::Tfrm_ViewHistory()
@@ -80,6 +80,8 @@ Tfrm_ViewHistory::Tfrm_ViewHistory()
     ApplicationEvents1.onMessage = [this](MSG& message, bool& handled) {
         ApplicationEvents1Message(message, handled);
     };
+    onKeyDown = [this](WPARAM key, bool& handled) { FormKeyDown(key, handled); };
+    FindDialog1.onFind = [this](const ui::FindRequest& request) { FindDialog1Find(request); };
 }
 
 Tfrm_ViewHistory::~Tfrm_ViewHistory() = default;
@@ -291,8 +293,9 @@ void Tfrm_ViewHistory::LoadHistoryList(const std::string& categoryNumber) {
     try {
         krv::ListCategoryMessages(
             krv::HistoryDir(AppDir), categoryNumber, [&](const krv::HistoryEntry& entry) {
-                const int item = lv_History.AddItem(Widen(entry.dateCaption),
-                                                    HistoryItem{entry.fileName, entry.dateCaption});
+                const int item =
+                    lv_History.AddItem(Widen(entry.dateCaption),
+                                       HistoryItem{entry.fileName, entry.dateCaption, entry.title});
                 lv_History.SetSubItemText(item, 1, Widen(entry.title));
                 FitColumns(fit, entry.dateCaption, entry.title);
             });
@@ -321,9 +324,9 @@ Tfrm_ViewHistory::ColumnFit Tfrm_ViewHistory::StartColumnFit() const {
 void Tfrm_ViewHistory::FitColumns(ColumnFit& fit, std::string_view dateCaption,
                                   std::string_view title) {
     // A Chinese character is two bytes of GBK, so byte counts stand in for character widths.
-    fit.dateColumn = std::max(fit.dateColumn,
-                              fit.ascii * ByteLength(dateCaption) + kDateColumnSpare * fit.chinese);
-    fit.titleColumn = std::max(fit.titleColumn, ByteLength(title) * fit.chinese);
+    fit.dateColumn = std::max(fit.dateColumn, ColumnWidthFor(dateCaption.size(), fit.ascii,
+                                                             kDateColumnSpare * fit.chinese));
+    fit.titleColumn = std::max(fit.titleColumn, ColumnWidthFor(title.size(), fit.chinese, 0));
 }
 
 void Tfrm_ViewHistory::SetColumnWidths(const ColumnFit& fit) {
@@ -424,4 +427,59 @@ void Tfrm_ViewHistory::DeleteMessages(bool selectedOnly) {
     if (anyLeft) {
         ShowBox(kSomeNotDeleted, kInformationCaption, MB_ICONERROR);
     }
+}
+
+LRESULT Tfrm_ViewHistory::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (FindDialog1.HandleOwnerMessage(message, lParam)) {
+        return 0;
+    }
+    return ui::Form::HandleMessage(message, wParam, lParam);
+}
+
+void Tfrm_ViewHistory::FormKeyDown(WPARAM key, bool& handled) {
+    const auto held = [](int modifier) { return (::GetKeyState(modifier) & 0x8000) != 0; };
+    if (held(VK_MENU)) {
+        return;
+    }
+    if (key == 'F' && held(VK_CONTROL) && !held(VK_SHIFT)) {
+        FindDialog1.Open(Handle());
+        handled = true;
+    } else if (key == VK_F3 && !held(VK_CONTROL)) {
+        // Before any text, F3 asks for one, as Notepad does.
+        if (FindDialog1.Text().empty()) {
+            FindDialog1.Open(Handle());
+        } else {
+            FindDialog1Find({FindDialog1.Text(), !held(VK_SHIFT), FindDialog1.MatchCase()});
+        }
+        handled = true;
+    }
+}
+
+void Tfrm_ViewHistory::FindDialog1Find(const ui::FindRequest& request) {
+    // A text that GBK cannot hold is in no title.
+    const std::optional<std::string> part = base::win32::NarrowExactly(request.text);
+    const std::optional<int> found =
+        part ? FindTitle(*part, request.down, request.matchCase) : std::nullopt;
+    if (!found) {
+        ShowBox(kNotFoundBefore + request.text + kNotFoundAfter, kInformationCaption,
+                MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    lv_History.SelectAlone(*found);
+    lv_History.EnsureVisible(*found);
+    lv_HistoryClick();
+}
+
+std::optional<int> Tfrm_ViewHistory::FindTitle(std::string_view part, bool down,
+                                               bool matchCase) const {
+    const int count = lv_History.ItemCount();
+    // Without a focused row the search starts at the first row, or going up at the last.
+    const int from = lv_History.FocusedItem().value_or(down ? -1 : count);
+    for (int step = 1; step <= count; ++step) {
+        const int row = ((from + (down ? step : -step)) % count + count) % count;
+        if (base::FindText(ItemAt(row).title, part, !matchCase) != std::string_view::npos) {
+            return row;
+        }
+    }
+    return std::nullopt;
 }

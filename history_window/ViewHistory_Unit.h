@@ -6,6 +6,7 @@
 #include "history_window/WindowLayout.h"
 #include "platform/Platform.h"
 #include "ui/ApplicationEvents.h"
+#include "ui/FindDialog.h"
 #include "ui/Form.h"
 #include "ui/ImageList.h"
 #include "ui/ListView.h"
@@ -14,6 +15,7 @@
 #include "ui/TreeView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +34,12 @@ inline constexpr wchar_t kWindowClassName[] = L"KRV_HISTORY";
 inline constexpr wchar_t kApplicationTitle[] = L"《KorvanWisplet》信息管理器";
 
 // What each item of the history list keeps for its whole life: the bare name of its message
-// file, and the date caption (GBK) that the list is sorted by.
+// file, the date caption (GBK) that the list is sorted by, and the title (GBK) that Find looks
+// in.
 struct HistoryItem {
     std::string fileName;
     std::string dateCaption;
+    std::string title;
 };
 
 class Tfrm_ViewHistory : public ui::Form {
@@ -56,6 +60,7 @@ class Tfrm_ViewHistory : public ui::Form {
     ui::ToolButton* tb_DelInfo = nullptr;
     ui::ToolButton* tb_DelAll = nullptr;
     ui::ToolButton* ToolButton1 = nullptr;
+    ui::FindDialog FindDialog1;
 
     void tv_HistoryClick();
     void FormCreate();
@@ -73,6 +78,11 @@ class Tfrm_ViewHistory : public ui::Form {
     // The window has moved to a monitor of another DPI: everything is laid out again at it.
     // The list keeps its items, selection and scroll position, the preview its page.
     void FormDpiChanged();
+    // Ctrl+F opens the Find dialog; F3 and Shift+F3 find the last text again, down and up.
+    void FormKeyDown(WPARAM key, bool& handled);
+    // Finds the text in the listed titles from the focused row on, round once, and previews the
+    // row found as a click does; a box says when no title holds it.
+    void FindDialog1Find(const ui::FindRequest& request);
 
     // Gives every leaf of the category tree its category number.
     void NumberCategories();
@@ -82,6 +92,8 @@ class Tfrm_ViewHistory : public ui::Form {
   protected:
     void CreateParams(ui::WindowParams& params) override;
     void CreateControls() override;
+    // The Find dialog tells the window of Find Next.
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
     // What the columns are fitted with during one listing: the widths in the form's font of
@@ -115,6 +127,9 @@ class Tfrm_ViewHistory : public ui::Form {
     // Deletes the message files of the items asked for. An item whose file is gone leaves the
     // list; one whose file is still there stays, selected, and a box then says so.
     void DeleteMessages(bool selectedOnly);
+    // The first row after the focused one (before it, going up), round the list once, whose
+    // title holds part (GBK).
+    std::optional<int> FindTitle(std::string_view part, bool down, bool matchCase) const;
 
     // The store's message boxes are the program's, as the window's own are.
     platform::MessageBoxRoute storeMessageBoxes_;

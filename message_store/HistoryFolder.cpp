@@ -17,6 +17,21 @@ std::string_view Field(std::string_view text, std::size_t from, std::size_t coun
     return from < text.size() ? text.substr(from, count) : std::string_view{};
 }
 
+// The entry of one message file as the listing shows it.
+HistoryEntry ReadHistoryEntry(const std::string& historyDir, const std::string& name) {
+    HistoryEntry entry{name, MessageDateCaption(name), {}, {}};
+    // The current link belongs to the preview: a listing reads each link only to drop it.
+    std::string link;
+    try {
+        LoadMessage(MessagePath(historyDir, name), nullptr, link, nullptr, true, entry.title);
+    } catch (const platform::Error& error) {
+        // Title mode writes nothing, so the store's errors here are the reader's refusals of
+        // this one file.
+        entry.readError = error.what();
+    }
+    return entry;
+}
+
 }  // namespace
 
 std::string HistoryDir(const std::string& appDir) {
@@ -66,23 +81,15 @@ int CompareDateCaptions(std::string_view first, std::string_view second) {
 }
 
 void ListCategoryMessages(const std::string& historyDir, const std::string& categoryNumber,
-                          const std::function<void(const HistoryEntry&)>& onEntry) {
-    // The current link belongs to the preview: a listing reads each link only to drop it (into
-    // one string for the whole listing).
-    std::string link;
-    platform::FindFiles(historyDir + categoryNumber + "=*.msg",
-                        [&](const platform::FoundEntry& found) {
-                            HistoryEntry entry{found.name, MessageDateCaption(found.name), {}, {}};
-                            try {
-                                LoadMessage(MessagePath(historyDir, found.name), nullptr, link,
-                                            nullptr, true, entry.title);
-                            } catch (const platform::Error& error) {
-                                // Title mode writes nothing, so the store's errors here are the
-                                // reader's refusals of this one file.
-                                entry.readError = error.what();
-                            }
-                            onEntry(entry);
-                        });
+                          const std::function<void(const HistoryEntry&)>& onEntry,
+                          ReadAheadDepth depth) {
+    ReadEachInOrder<std::string, HistoryEntry>(
+        [&](const auto& found) {
+            platform::FindFiles(historyDir + categoryNumber + "=*.msg",
+                                [&](const platform::FoundEntry& entry) { found(entry.name); });
+        },
+        [&historyDir](const std::string& name) { return ReadHistoryEntry(historyDir, name); },
+        onEntry, depth);
 }
 
 }  // namespace krv

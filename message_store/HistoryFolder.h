@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "message_store/ReadAhead.h"
+
 namespace krv {
 
 // The folder of message files: appDir (with its trailing backslash) + "history\".
@@ -37,13 +39,17 @@ struct HistoryEntry {
 };
 
 // Hands over the messages of one category ("<categoryNumber>=*.msg", letter case ignored) in
-// the order of the folder search, each once the previous one's handler has returned. A matching
+// the order of the folder search, each once the previous one's handler has returned, on the
+// caller's thread. The files are read ahead of the handler, several at once (ReadAhead.h), by
+// threads that have all ended when the listing returns or raises. A matching
 // folder, or a file gone since the search found it, comes with an empty title. A message file
 // that the reader refuses comes with an empty title and the reader's error, and the listing goes
 // on: one damaged file does not hide the rest of its category. Any other error ends the listing
 // and reaches the caller; entries handed over stay handed over. A missing history folder lists
-// nothing.
+// nothing. A depth of one thread and a window of one reads each file only once the handler of
+// the one before has returned.
 void ListCategoryMessages(const std::string& historyDir, const std::string& categoryNumber,
-                          const std::function<void(const HistoryEntry&)>& onEntry);
+                          const std::function<void(const HistoryEntry&)>& onEntry,
+                          ReadAheadDepth depth = MachineReadAheadDepth());
 
 }  // namespace krv

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: native (krvmsg under valgrind among
-# them), sanitized, a minute of fuzzing under clang, and the Windows build under Wine. Ends with
-# CTest's summary of the Windows run.
+# them), sanitized (the listing's tests also under ThreadSanitizer), a minute of fuzzing under
+# clang, and the Windows build under Wine. Ends with CTest's summary of the Windows run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +21,13 @@ run_preset() {
 run_preset native
 run_preset native-asan
 
+# ThreadSanitizer watches the store's listing tests, whose reads run on threads of their own: only
+# those are built (the preset names them) and run.
+echo "=== native-tsan ==="
+cmake --preset native-tsan >/dev/null
+cmake --build --preset native-tsan -j "$jobs"
+ctest --preset native-tsan -j "$jobs" || failed=1
+
 echo "=== fuzz ==="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
@@ -30,6 +37,8 @@ ctest --preset fuzz || failed=1
 echo "=== windows ==="
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
+# The release zip, which a test unpacks and runs.
+cmake --build --preset windows --target package >/dev/null
 (
     # Windows of the tests never appear on the desktop of whoever runs this.
     export KRV_OWN_DISPLAY=1

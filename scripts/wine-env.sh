@@ -2,9 +2,20 @@
 # when there is no display and keeps one Wine server running until the caller calls
 # krv_wine_stop, as a rule from its own EXIT trap; the caller's traps stay its own.
 # Usage: source scripts/wine-env.sh BUILD_DIR && trap krv_wine_stop EXIT
+# Sourced again, it keeps the display that it started before.
 # Returns non-zero, with one line on stderr naming the step that failed, when a step fails; the
 # output of every step is in BUILD_DIR/wine-setup.log.
 
+# Nothing is removed or made before the build folder is known: with none, the paths below would
+# name the root of the file system.
+if [ -z "${1:-}" ]; then
+    echo "wine-env.sh: no build folder given (usage: source scripts/wine-env.sh BUILD_DIR)" >&2
+    return 2
+fi
+if [ ! -d "$1" ]; then
+    echo "wine-env.sh: no build folder $1 (usage: source scripts/wine-env.sh BUILD_DIR)" >&2
+    return 2
+fi
 krv_build_dir=$(realpath "$1")
 export WINEPREFIX="$krv_build_dir/wineprefix"
 export WINEDEBUG=-all
@@ -14,13 +25,15 @@ export LC_ALL=C.UTF-8
 krv_setup_log="$krv_build_dir/wine-setup.log"
 : >"$krv_setup_log"
 
-krv_xvfb_pid=
+# A display that an earlier sourcing started is kept, and serves this one too.
+krv_xvfb_pid=${krv_xvfb_pid:-}
 # Stops the Wine server and the display started here.
 krv_wine_stop() {
     wineserver -k 2>/dev/null || true
     if [ -n "$krv_xvfb_pid" ]; then
         kill "$krv_xvfb_pid" 2>/dev/null || true
         wait "$krv_xvfb_pid" 2>/dev/null || true
+        krv_xvfb_pid=
     fi
 }
 
@@ -62,12 +75,47 @@ krv_start_xvfb() {
     export DISPLAY=":$display"
 }
 
+# The registry values of the prefix, written into one .reg file that one Wine start imports:
+# UTF-16 with a byte order mark, as a file that holds Chinese names must be.
+krv_registry_file="$krv_build_dir/wine-setup.reg"
+krv_write_registry_file() {
+    local font="WenQuanYi Micro Hei" face link
+    # A font link is a REG_MULTI_SZ value of "file,face" strings: in UTF-16, each ended by a
+    # NUL, and one more NUL.
+    link=$(printf '%s,%s\0\0' "wqy-microhei.ttc" "$font" | iconv -f UTF-8 -t UTF-16LE |
+        od -An -v -tx1 | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+    {
+        echo 'Windows Registry Editor Version 5.00'
+        echo
+        # Without a window manager every hide or destroy of a top-level window stalls otherwise.
+        echo '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]'
+        echo '"Managed"="N"'
+        echo '"Decorated"="N"'
+        echo
+        # Wine as Debian builds it does not look in the folder where fonts-wine puts Wine's own
+        # fonts; without them the caption buttons show Marlett's letters instead of its symbols.
+        echo '[HKEY_CURRENT_USER\Software\Wine\Fonts]'
+        echo '"Path"="Z:\\usr\\share\\wine\\fonts"'
+        echo
+        # Chinese texts need a font that has the glyphs; every face the program asks for maps
+        # to it.
+        echo '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]'
+        for face in "${krv_font_faces[@]}"; do echo "\"$face\"=\"$font\""; done
+        echo
+        echo '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]'
+        for face in "${krv_font_faces[@]}"; do echo "\"$face\"=hex(7):$link"; done
+    } | sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$1"
+}
+krv_font_faces=("MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "SimSun" "宋体" "NSimSun" "Microsoft YaHei")
+
 # An empty prefix for the first start.
 krv_new_prefix() {
     rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
 }
 
-if [ -z "${DISPLAY:-}" ] || [ "${KRV_OWN_DISPLAY:-0}" = 1 ]; then
+if [ -n "$krv_xvfb_pid" ] && kill -0 "$krv_xvfb_pid" 2>/dev/null; then
+    : # DISPLAY still names it
+elif [ -z "${DISPLAY:-}" ] || [ "${KRV_OWN_DISPLAY:-0}" = 1 ]; then
     krv_step "start of Xvfb" krv_start_xvfb || return
 fi
 
@@ -86,26 +134,10 @@ if [ "$(cat "$WINEPREFIX/.krv-ready" 2>/dev/null)" != "$krv_setup_sum" ]; then
         krv_step "first start of the prefix, second try (wineboot -i)" "${krv_boot[@]}" || return
     fi
     krv_step "end of the first start (wineserver -w)" wineserver -w || return
-    # Without a window manager every hide or destroy of a top-level window stalls otherwise.
-    for krv_value in Managed Decorated; do
-        krv_step "registry: X11 driver $krv_value=N" \
-            wine reg add 'HKCU\Software\Wine\X11 Driver' /v "$krv_value" /t REG_SZ /d N /f || return
-    done
-    # Wine as Debian builds it does not look in the folder where fonts-wine puts Wine's own
-    # fonts; without them the caption buttons show Marlett's letters instead of its symbols.
-    krv_step "registry: folder of Wine's own fonts" \
-        wine reg add 'HKCU\Software\Wine\Fonts' /v Path /t REG_SZ /d 'Z:\usr\share\wine\fonts' /f ||
+    krv_step "registry: writing wine-setup.reg" krv_write_registry_file "$krv_registry_file" ||
         return
-    # Chinese texts need a font that has the glyphs; every face the program asks for maps to it.
-    krv_font="WenQuanYi Micro Hei"
-    for krv_face in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "SimSun" "宋体" "NSimSun" "Microsoft YaHei"; do
-        krv_step "registry: font substitute for $krv_face" \
-            wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-            /v "$krv_face" /t REG_SZ /d "$krv_font" /f || return
-        krv_step "registry: font link for $krv_face" \
-            wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-            /v "$krv_face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,$krv_font" /f || return
-    done
+    krv_step "registry: one import of wine-setup.reg (wine reg import)" \
+        wine reg import "Z:$krv_registry_file" || return
     krv_step "end of the registry changes (wineserver -w)" wineserver -w || return
     echo "$krv_setup_sum" >"$WINEPREFIX/.krv-ready"
 fi

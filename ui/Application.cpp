@@ -182,6 +182,12 @@ bool Application::PreTranslateMessage(MSG& message) {
     if (handled) {
         return true;
     }
+    // By index: a dialog that a key closes leaves the list while IsDialogMessage runs.
+    for (std::size_t at = 0; at < dialogs_.size(); ++at) {
+        if (::IsDialogMessageW(dialogs_[at], &message)) {
+            return true;
+        }
+    }
     for (HWND window = message.hwnd; window != nullptr; window = ParentOf(window)) {
         if (Control* control = Control::FromHandle(window);
             control != nullptr && control->PreTranslateMessage(message)) {
@@ -189,6 +195,14 @@ bool Application::PreTranslateMessage(MSG& message) {
         }
     }
     return false;
+}
+
+void Application::AddModelessDialog(HWND dialog) {
+    dialogs_.push_back(dialog);
+}
+
+void Application::RemoveModelessDialog(HWND dialog) noexcept {
+    std::erase(dialogs_, dialog);
 }
 
 int Application::ShowMessageBox(const std::wstring& text, const std::wstring& caption, UINT flags) {

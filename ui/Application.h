@@ -76,6 +76,12 @@ class Application {
     // Processes every message queued now, as the loop does, and returns.
     void ProcessMessages();
 
+    // A modeless dialog of the program (Find, say): while it is there, the loop hands its
+    // messages to IsDialogMessage after the message hooks, so that Tab, Enter, Esc and its
+    // access keys work in it.
+    void AddModelessDialog(HWND dialog);
+    void RemoveModelessDialog(HWND dialog) noexcept;
+
     // Every modal message box of the program, owned by the main window.
     int ShowMessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
 
@@ -90,8 +96,8 @@ class Application {
     void AdoptForm(std::unique_ptr<Form> form);
     // Destroys the main form and ends OLE, in that order.
     void ShutDown() noexcept;
-    // The message hooks first, then the window the message is for and each of its parents;
-    // true when one of them took the message.
+    // The message hooks first, then the modeless dialogs, then the window the message is for
+    // and each of its parents; true when one of them took the message.
     bool PreTranslateMessage(MSG& message);
     void ProcessMessage(MSG& message);
 
@@ -101,6 +107,7 @@ class Application {
     std::unique_ptr<OleInitialization> ole_;
     std::unique_ptr<Form> mainForm_;
     std::vector<ApplicationEvents*> events_;
+    std::vector<HWND> dialogs_;
     MessageBoxFunction messageBox_;
 };
 

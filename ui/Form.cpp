@@ -119,12 +119,41 @@ void Form::CentreOnMonitor() {
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DPICHANGED) {
-        // Both halves of wParam carry the same DPI: the monitor's, horizontal and vertical.
-        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-        return 0;
+    switch (message) {
+        case WM_DPICHANGED:
+            // Both halves of wParam carry the same DPI: the monitor's, horizontal and vertical.
+            OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                RememberFocus();
+            }
+            break;
+        case WM_SETFOCUS:
+            if (RestoreFocus()) {
+                return 0;
+            }
+            break;
+        default:
+            break;
     }
     return Window::HandleMessage(message, wParam, lParam);
+}
+
+void Form::RememberFocus() noexcept {
+    HWND focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(Handle(), focus)) {
+        focus_ = focus;
+    }
+}
+
+bool Form::RestoreFocus() noexcept {
+    if (focus_ == nullptr || !::IsChild(Handle(), focus_) || !::IsWindowVisible(focus_) ||
+        !::IsWindowEnabled(focus_)) {
+        return false;
+    }
+    ::SetFocus(focus_);
+    return true;
 }
 
 void Form::OnDpiChanged(int dpi, const RECT& suggested) {
@@ -183,9 +212,14 @@ bool Form::PreTranslateMessage(MSG& message) {
             // Alt+letter, once translated.
             return HandleAccessKey(
                 static_cast<wchar_t>(std::towupper(static_cast<wint_t>(message.wParam))));
-        case WM_KEYDOWN:
-            return message.wParam == VK_TAB && !held(VK_CONTROL) && !held(VK_MENU) &&
-                   SelectNextControl(!held(VK_SHIFT));
+        case WM_KEYDOWN: {
+            bool handled = false;
+            if (onKeyDown) {
+                onKeyDown(message.wParam, handled);
+            }
+            return handled || (message.wParam == VK_TAB && !held(VK_CONTROL) && !held(VK_MENU) &&
+                               SelectNextControl(!held(VK_SHIFT)));
+        }
         default:
             return false;
     }

@@ -44,8 +44,9 @@ class Form : public Window {
     // The DPI that the window is drawn at (ui/Dpi.h); known once the window exists.
     int Dpi() const noexcept { return dpi_; }
 
-    // The form's keys, wherever the focus is on it: Alt and a letter press the control that
-    // carries the letter as its access key, and Tab and Shift+Tab move the focus.
+    // The form's keys, wherever the focus is on it: onKeyDown sees every key pressed first, then
+    // Alt and a letter press the control that carries the letter as its access key, and Tab and
+    // Shift+Tab move the focus.
     bool PreTranslateMessage(MSG& message) override;
 
     std::function<void()> onCreate;
@@ -54,6 +55,10 @@ class Form : public Window {
     // onCreate has run.
     std::function<void()> onResize;
     std::function<void()> onDestroy;
+    // A key pressed while the focus is on the form, before the control with the focus sees it
+    // (a virtual-key code; GetKeyState tells the modifiers). Setting handled keeps it from the
+    // control.
+    std::function<void(WPARAM key, bool& handled)> onKeyDown;
     // The window has moved to a monitor of another DPI: the form lays its figures out again at
     // Dpi(), being told the DPI it was laid out at. The window then takes the place that the
     // system suggests, and the aligned controls are laid out and onResize raised.
@@ -75,6 +80,12 @@ class Form : public Window {
 
   private:
     void OnDpiChanged(int dpi, const RECT& suggested);
+    // A form that another window of the program (a dialog, a box) has taken the front from gives
+    // the focus back to the control that had it when the form comes to the front again, as a
+    // dialog box does; the system would leave it on the form itself.
+    void RememberFocus() noexcept;
+    // False when no control of the form is remembered that can take the focus.
+    bool RestoreFocus() noexcept;
     void ApplyClientSize();
     void CentreOnMonitor();
     // Moves the focus to the next control that takes it with Tab (a visible, enabled tab stop),
@@ -86,6 +97,7 @@ class Form : public Window {
     SIZE clientSize_{};
     UniqueFont ownFont_;
     int dpi_ = kDesignDpi;
+    HWND focus_ = nullptr;
     bool created_ = false;
     bool shown_ = false;
 };

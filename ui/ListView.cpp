@@ -189,6 +189,29 @@ std::vector<int> ListView::SelectedItems() const {
     return selected;
 }
 
+std::optional<int> ListView::FocusedItem() const {
+    RequireWindow();
+    const int item = ListView_GetNextItem(Handle(), -1, LVNI_FOCUSED);
+    return item >= 0 ? std::optional<int>(item) : std::nullopt;
+}
+
+void ListView::SelectAlone(int item) {
+    RowAt(item);
+    // Item by item: the control's own "every item" visits the whole list.
+    for (const int selected : SelectedItems()) {
+        if (selected != item) {
+            SetSelected(selected, false);
+        }
+    }
+    ListView_SetItemState(Handle(), item, LVIS_SELECTED | LVIS_FOCUSED,
+                          LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void ListView::EnsureVisible(int item) {
+    RowAt(item);
+    ListView_EnsureVisible(Handle(), item, FALSE);
+}
+
 void ListView::RemoveItems(const std::function<bool(int item)>& remove) {
     RequireWindow();
     std::vector<bool> removed(rows_.size(), false);

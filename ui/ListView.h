@@ -76,6 +76,12 @@ class ListView : public NativeControl {
     std::optional<int> FirstSelected() const;
     // Every selected item, lowest index first.
     std::vector<int> SelectedItems() const;
+    // The item with the focus rectangle, or nothing.
+    std::optional<int> FocusedItem() const;
+    // Selects the item alone and gives it the focus rectangle, as a plain click does.
+    void SelectAlone(int item);
+    // Scrolls the list, if need be, until the item shows whole.
+    void EnsureVisible(int item);
 
     // Removes, drawing suspended, every item for whose index remove holds; it is asked once
     // per item, from the last to the first, so the index is the one before any removal. The

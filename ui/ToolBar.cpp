@@ -147,6 +147,9 @@ void ToolBar::SetSeparatorWidth(const ToolButton& separator, int width) {
         !InsertButton(separator, index, width)) {
         throw Error("Changing a separator's width failed");
     }
+    if (focused_) {
+        ShowChoice();
+    }
 }
 
 RECT ToolBar::ButtonRect(int index) const {
@@ -183,65 +186,96 @@ bool ToolBar::OnCommand(WORD id, WORD) {
     return false;
 }
 
-int ToolBar::HotButton() const noexcept {
-    return static_cast<int>(::SendMessageW(Handle(), TB_GETHOTITEM, 0, 0));
+bool ToolBar::OnNotify(NMHDR& header, LRESULT& result) {
+    if (header.code != TBN_HOTITEMCHANGE) {
+        return NativeControl::OnNotify(header, result);
+    }
+    // With the focus the hot button shows the keyboard's choice: the mouse cannot move it.
+    const auto& change = reinterpret_cast<const NMTBHOTITEM&>(header);
+    const bool toChoice = chosen_ >= 0 && (change.dwFlags & HICF_LEAVING) == 0 &&
+                          change.idNew == buttons_[static_cast<size_t>(chosen_)].commandId_;
+    result = focused_ && !toChoice;
+    return true;
 }
 
-void ToolBar::MoveHotButton(int step) {
-    // Round the bar, over the separators; the first step from no hot button reaches an end.
+void ToolBar::MoveChoice(int step) {
+    // Round the bar, over the separators; the first step from no choice reaches an end.
     const int count = ButtonCount();
-    int index = HotButton();
-    if (index < 0) {
-        index = step > 0 ? count - 1 : 0;
-    }
+    int index = chosen_ < 0 ? (step > 0 ? count - 1 : 0) : chosen_;
     for (int tried = 0; tried < count; ++tried) {
         index = (index + step + count) % count;
         if (!buttons_[static_cast<size_t>(index)].IsSeparator()) {
-            ::SendMessageW(Handle(), TB_SETHOTITEM, static_cast<WPARAM>(index), 0);
-            return;
+            chosen_ = index;
+            break;
         }
     }
+    ShowChoice();
 }
 
-bool ToolBar::HandleKey(WPARAM key, LPARAM flags) {
+void ToolBar::ShowChoice() {
+    ::SendMessageW(Handle(), TB_SETHOTITEM, static_cast<WPARAM>(chosen_), 0);
+}
+
+bool ToolBar::HandleKeyDown(WPARAM key, LPARAM flags) {
     switch (key) {
         case VK_LEFT:
         case VK_UP:
-            MoveHotButton(-1);
+            MoveChoice(-1);
             return true;
         case VK_RIGHT:
         case VK_DOWN:
-            MoveHotButton(1);
+            MoveChoice(1);
             return true;
         case VK_RETURN:
-        case VK_SPACE: {
-            // A key held down repeats: one press is one click.
-            const bool repeated = (flags & (LPARAM{1} << 30)) != 0;
-            const int hot = HotButton();
-            if (!repeated && hot >= 0 && hot < ButtonCount()) {
-                buttons_[static_cast<size_t>(hot)].Click();
+        case VK_SPACE:
+            // A key held down repeats, and one that went down elsewhere arrives as a repeat: only
+            // a fresh press counts.
+            if ((flags & (LPARAM{1} << 30)) == 0) {
+                pressKey_ = key;
             }
             return true;
-        }
         default:
             return false;
     }
 }
 
+bool ToolBar::HandleKeyUp(WPARAM key) {
+    if (key != VK_RETURN && key != VK_SPACE) {
+        return false;
+    }
+    // The press comes with the release, as a push button's does: a held key presses once, and
+    // its repeats never reach a box that the press opens.
+    if (key == pressKey_) {
+        pressKey_ = 0;
+        if (chosen_ >= 0) {
+            buttons_[static_cast<size_t>(chosen_)].Click();
+        }
+    }
+    return true;
+}
+
 LRESULT ToolBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        // The bar's own keyboard handling differs between systems: the bar does it itself. With
-        // the focus, the hot button is the one that Enter or Space presses.
-        case WM_SETFOCUS:
-            if (HotButton() < 0) {
-                MoveHotButton(1);
+        // The bar's own keyboard handling differs between systems: the bar does it itself.
+        case WM_SETFOCUS: {
+            const LRESULT result = DefaultHandling(message, wParam, lParam);
+            focused_ = true;
+            if (chosen_ < 0) {
+                MoveChoice(1);
+            } else {
+                ShowChoice();
             }
-            return DefaultHandling(message, wParam, lParam);
+            return result;
+        }
         case WM_KILLFOCUS:
+            focused_ = false;
+            pressKey_ = 0;
             ::SendMessageW(Handle(), TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
             return DefaultHandling(message, wParam, lParam);
         case WM_KEYDOWN:
-            return HandleKey(wParam, lParam) ? 0 : DefaultHandling(message, wParam, lParam);
+            return HandleKeyDown(wParam, lParam) ? 0 : DefaultHandling(message, wParam, lParam);
+        case WM_KEYUP:
+            return HandleKeyUp(wParam) ? 0 : DefaultHandling(message, wParam, lParam);
         case WM_CHAR:
             // What Enter and Space type is theirs too.
             return wParam == L'\r' || wParam == L' ' ? 0 : DefaultHandling(message, wParam, lParam);

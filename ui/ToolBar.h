@@ -1,8 +1,9 @@
 // A flat tool bar of text-only buttons with captions beside (list style), opaque in the
 // button face colour, with a single lowered edge along its top. A caption's "&" marks its
 // access key: Alt and that letter press the button wherever the focus is in the window. The
-// bar is a tab stop: with the focus, the arrow keys move the hot button and Enter or Space
-// presses it.
+// bar is a tab stop: with the focus, the arrow keys choose a button, drawn hot, and Enter or
+// Space presses it as the key comes up. The choice is the bar's own: the mouse passing over the
+// bar or leaving it neither moves nor clears it, and the bar keeps it while the focus is away.
 #pragma once
 
 #include "ui/NativeControl.h"
@@ -67,6 +68,7 @@ class ToolBar : public NativeControl {
     RECT ButtonRect(int index) const;
 
     bool OnCommand(WORD id, WORD code) override;
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
 
   protected:
     bool HandleAccessKey(wchar_t key) override;
@@ -77,18 +79,24 @@ class ToolBar : public NativeControl {
     bool InsertButton(const ToolButton& button, int index, int separatorWidth);
     void ApplyButtonSize();
     void FillButtonHeight();
-    // The index of the hot button, or -1.
-    int HotButton() const noexcept;
-    // Makes the next button in that direction (1 or -1) hot.
-    void MoveHotButton(int step);
+    // Chooses the next button in that direction (1 or -1) and shows it hot.
+    void MoveChoice(int step);
+    void ShowChoice();
     // True when the key is the bar's to handle.
-    bool HandleKey(WPARAM key, LPARAM flags);
+    bool HandleKeyDown(WPARAM key, LPARAM flags);
+    bool HandleKeyUp(WPARAM key);
 
     std::deque<ToolButton> buttons_;
     int buttonWidth_ = 0;
     int buttonHeight_ = 0;
     // The bar's own padding around a caption (TB_GETPADDING), before any height was made up.
     DWORD padding_ = 0;
+    // The keyboard's button: the index of a button that is no separator, or -1 before the bar
+    // first had the focus.
+    int chosen_ = -1;
+    bool focused_ = false;
+    // Enter or Space when it went down in the bar: its release presses the chosen button.
+    WPARAM pressKey_ = 0;
 };
 
 }  // namespace ui

@@ -15,6 +15,7 @@
 #include "ui/Font.h"
 #include "ui/Handle.h"
 
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -246,7 +248,7 @@ class MessageRoadTest : public ::testing::Test {
     }
     void CtrlClickRow(int row) {
         const bool was = IsListRowSelected(layout_.list, row);
-        ClickAt(Centre(ListRowScreenRect(layout_.list, row)), {VK_CONTROL});
+        ClickAtOnceHeld(layout_.list, Centre(ListRowScreenRect(layout_.list, row)), {VK_CONTROL});
         EXPECT_TRUE(WaitUntil([&] { return IsListRowSelected(layout_.list, row) != was; }))
             << "Ctrl+click did not toggle row " << row;
     }
@@ -1162,6 +1164,179 @@ TEST_F(KeyboardTest, TabGoesRoundTheTreeTheListAndTheToolBar) {
     ASSERT_TRUE(box.has_value()) << "Enter in the tool bar pressed no button";
     EXPECT_EQ(box->text, kChooseToDelete) << *box;
     EXPECT_TRUE(fs::exists(FileOf(message)));
+}
+
+struct MouseRoute {
+    std::string name;
+    // Where the mouse goes: a tool button's caption, or null for the tree, off the bar.
+    std::vector<const wchar_t*> places;
+};
+
+void PrintTo(const MouseRoute& route, std::ostream* os) {
+    *os << route.name;
+}
+
+class ToolBarMouseTest : public KeyboardTest, public ::testing::WithParamInterface<MouseRoute> {};
+
+// In the tool bar Enter presses the button that the arrow keys chose wherever the mouse has been
+// since.
+TEST_P(ToolBarMouseTest, EnterPressesTheKeyboardsChoice) {
+    const Message message{4, "20050701120000", kVirus};
+    Put(message);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(List(4, {message}).size(), 1u);
+    PressKey(VK_TAB, {VK_SHIFT});
+    ASSERT_TRUE(FocusReaches(layout_.toolBar, "tool bar"));
+    PressKey(VK_RIGHT);
+
+    for (const wchar_t* place : GetParam().places) {
+        RECT rect{};
+        if (place == nullptr) {
+            GetWindowRect(layout_.tree, &rect);
+        } else {
+            const int button = FindToolButton(layout_.toolBar, place);
+            ASSERT_GE(button, 0);
+            rect = ToolButtonScreenRect(layout_.toolBar, button);
+        }
+        MoveCursorTo(Centre(rect));
+    }
+    // Input comes in order: the mouse has moved before Enter arrives.
+    PressKey(VK_RETURN);
+
+    const auto box = AnswerBox();
+    ASSERT_TRUE(box.has_value()) << "Enter in the tool bar pressed no button";
+    EXPECT_EQ(box->text, kChooseToDelete) << *box;
+    EXPECT_TRUE(fs::exists(FileOf(message)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ToolBarMouseTest,
+    ::testing::Values(MouseRoute{"RestingOnAnotherButton", {kViewButton.c_str()}},
+                      MouseRoute{"GoneOffTheBar", {kViewButton.c_str(), nullptr}}),
+    [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// Find
+
+class FindTest : public KeyboardTest {
+  protected:
+    // Four messages of category 4, listed newest first as rows 0 to 3; "mydoom" is in rows 1
+    // and 3, whatever the case.
+    const std::vector<Message> listed_{
+        {4, "20050904120000", {Gbk("Sasser蠕虫"), L"Sasser蠕虫"}, "http://sasser.example/"},
+        {4, "20050903120000", {Gbk("MyDoom病毒"), L"MyDoom病毒"}, "http://mydoom.example/"},
+        {4, "20050902120000", kPatch, "http://patch.example/"},
+        {4, "20050901120000", {Gbk("mydoom变种"), L"mydoom变种"}, "http://variant.example/"}};
+
+    void StartListed() {
+        Put(listed_);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_EQ(List(4, listed_).size(), listed_.size());
+    }
+
+    // The program's Find dialog: owned by the main window, with the text box that a message box
+    // lacks; null when there is none.
+    HWND FindDialog() const {
+        for (const HWND dialog : DialogBoxesOf(program_->ProcessId())) {
+            if (GetWindow(dialog, GW_OWNER) == layout_.main && HasDialogItem(dialog, edt1)) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+    // The Find dialog once it has the keyboard focus in its text box, or null.
+    HWND AwaitFindDialog() const {
+        HWND dialog = nullptr;
+        const bool focused = WaitUntil([&] {
+            dialog = FindDialog();
+            return dialog != nullptr && FocusedWindow() == GetDlgItem(dialog, edt1);
+        });
+        return focused ? dialog : nullptr;
+    }
+
+    // Types lower-case ASCII letters.
+    static void Type(std::string_view letters) {
+        for (const char letter : letters) {
+            PressKey(static_cast<WORD>(letter - 'a' + 'A'));
+        }
+    }
+
+    // The row selected alone and previewed, as a click on it does.
+    ::testing::AssertionResult Found(int row) const {
+        std::vector<bool> alone(listed_.size(), false);
+        alone[static_cast<std::size_t>(row)] = true;
+        const std::wstring status = kLinkLabel + base::win32::Widen(listed_[row].link);
+        if (WaitUntil([&] { return Selection(Rows()) == alone && StatusText() == status; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "row " << row << " was not found; the status line " << Utf8(StatusText());
+    }
+};
+
+// Ctrl+F opens the system's Find dialog; the text typed there is found in the titles from the row
+// after the focused one on, round the list; Esc closes the dialog, and F3 and Shift+F3 find the
+// text again, down and up.
+TEST_F(FindTest, CtrlFFindsTheTypedTextAndF3FindsItAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartListed());
+    ClickRow(0);
+    ASSERT_TRUE(Found(0));
+
+    PressKey('F', {VK_CONTROL});
+    const HWND dialog = AwaitFindDialog();
+    ASSERT_NE(dialog, nullptr) << "Ctrl+F opened no Find dialog";
+    Type("mydoom");
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(Found(1));
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(Found(3));
+    EXPECT_EQ(FindDialog(), dialog) << "Find Next closed the dialog";
+
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "Esc left the dialog open";
+    ASSERT_TRUE(FocusReaches(layout_.list, "list"));
+    PressKey(VK_F3);
+    EXPECT_TRUE(Found(1)) << "F3 did not go round past the last row";
+    PressKey(VK_F3, {VK_SHIFT});
+    EXPECT_TRUE(Found(3)) << "Shift+F3 did not go round past the first row";
+    const auto box = BoxWithinQuietTime();
+    EXPECT_FALSE(box.has_value()) << *box;
+}
+
+// F3 before any text opens the dialog; its Find Next button with a text that no title holds
+// brings an information box naming the text, and the list stays as it was.
+TEST_F(FindTest, FindNextSaysWhenNoTitleHoldsTheText) {
+    ASSERT_NO_FATAL_FAILURE(StartListed());
+    ClickRow(2);
+    ASSERT_TRUE(Found(2));
+
+    PressKey(VK_F3);
+    const HWND dialog = AwaitFindDialog();
+    ASSERT_NE(dialog, nullptr) << "F3 before any text opened no Find dialog";
+    Type("blaster");
+    RECT findNext{};
+    GetWindowRect(GetDlgItem(dialog, IDOK), &findNext);
+    ClickAt(Centre(findNext));
+
+    HWND box = nullptr;
+    WaitUntil([&] {
+        for (const HWND found : DialogBoxesOf(program_->ProcessId())) {
+            if (found != dialog && GetWindow(found, GW_OWNER) == layout_.main) {
+                box = found;
+                return true;
+            }
+        }
+        return false;
+    });
+    ASSERT_NE(box, nullptr) << "no box said that nothing was found";
+    const Box shown = ReadBox(box);
+    EXPECT_EQ(shown.text, L"找不到“blaster”") << shown;
+    EXPECT_EQ(shown.caption, kInformation) << shown;
+    EXPECT_TRUE(shown.ok) << shown;
+    EXPECT_FALSE(shown.cancel) << shown;
+    ClickDialogButton(box, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "the box did not close";
+    EXPECT_TRUE(Found(2)) << "the list changed";
 }
 
 }  // namespace

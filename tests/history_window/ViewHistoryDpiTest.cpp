@@ -49,7 +49,7 @@ class ViewHistoryDpiTest : public ViewHistoryTest {
     void FillList(int count) {
         for (int item = 0; item < count; ++item) {
             form_->lv_History.AddItem(L"2005年06月01日 12:00:" + std::to_wstring(item),
-                                      HistoryItem{"x.msg", "x"});
+                                      HistoryItem{"x.msg", "x", "x"});
         }
     }
 };

@@ -8,6 +8,7 @@
 #include "message_store/MessageWriter.h"
 #include "platform/Platform.h"
 #include "tests/support/ProgramTexts.h"
+#include "tests/support/ThreadCount.h"
 
 #include <exdispid.h>
 
@@ -175,7 +176,7 @@ TEST_F(ViewHistoryFaultsTest, FileGoneDuringTheListingIsListedWithoutTitle) {
         Write(name, "http://x/", "present");
     }
     // When the first message read joins the list, every file of the category goes away: the
-    // search has found them all, and the listing has read only that one.
+    // search has found them all, and the listing has read that one and perhaps, ahead, others.
     bool removed = false;
     form_->lv_History.onInsert = [&](int) {
         if (std::exchange(removed, true)) {
@@ -188,12 +189,49 @@ TEST_F(ViewHistoryFaultsTest, FileGoneDuringTheListingIsListedWithoutTitle) {
 
     ASSERT_TRUE(ClickCategory(6));
 
+    // A file read before it went shows its title, one read after it went none, and no box.
     std::vector<std::wstring> titles = Titles();
     ASSERT_EQ(titles.size(), names.size());
-    std::sort(titles.begin(), titles.end());
-    EXPECT_EQ(titles, (std::vector<std::wstring>{L"", L"", L"present"}));
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), L"") +
+                  std::count(titles.begin(), titles.end(), L"present"),
+              3);
+    EXPECT_GE(std::count(titles.begin(), titles.end(), L"present"), 1);
     EXPECT_TRUE(TakeBoxes().empty());
 }
+
+// Every thread that a listing starts has ended when the click's handler returns: after a whole
+// listing, and after one that an error ends part-way (here the list, at its tenth item).
+class ViewHistoryListingThreadsTest : public ViewHistoryFaultsTest,
+                                      public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ViewHistoryListingThreadsTest, NoThreadOutlivesTheClick) {
+    const bool fails = GetParam();
+    for (int n = 0; n < 100; ++n) {
+        Write("4=xyz" + std::to_string(20050101120000 + n * 100) + ".msg", "http://x/", "t");
+    }
+    form_->lv_History.onInsert = [&](int item) {
+        if (fails && item == 9) {
+            throw platform::Error("the list refused an item");
+        }
+    };
+    const std::size_t threads = ThreadCount();
+
+    ASSERT_TRUE(ClickCategory(4));
+
+    EXPECT_EQ(ThreadCount(), threads);
+    const std::vector<Box> boxes = TakeBoxes();
+    if (fails) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"the list refused an item");
+        EXPECT_EQ(form_->lv_History.ItemCount(), 10);
+    } else {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(form_->lv_History.ItemCount(), 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewHistory, ViewHistoryListingThreadsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ErrorPartWay" : "Whole"; });
 
 // The history folder is missing, empty, or a regular file: a click on a category empties the
 // list and shows nothing else; the column widths and the folder stay as they were.

@@ -4,19 +4,25 @@
 #include "tests/history_window/ViewHistoryTestSupport.h"
 
 #include "base/win32/UniqueHandle.h"
+#include "history_window/ColumnWidth.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageWriter.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "tests/support/BoxDismisser.h"
+#include "tests/support/FindNotice.h"
 #include "tests/support/GbkText.h"
 #include "tests/support/ProgramTexts.h"
 #include "ui/Dpi.h"
 #include "ui/Font.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <exdispid.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -579,14 +585,14 @@ TEST_P(ViewHistoryColumnWidthTest, ColumnsTakeTheWidthsThatEachItemInTurnAsksFor
     const int a = ui::TextWidth(font.Get(), L"A");
     const int chinese = ui::TextWidth(font.Get(), L"杜");
     ASSERT_GT(a, 0);
+    // No column is wider than a list view's column can be.
+    const auto asked = [](std::int64_t width) {
+        return static_cast<int>(std::min<std::int64_t>(width, kWidestColumn));
+    };
     for (const auto& [name, title] : c.messages) {
-        const int caption = static_cast<int>(krv::MessageDateCaption(name).size());
-        if (dateWidth < a * caption + 3 * chinese) {
-            dateWidth = a * caption + 3 * chinese;
-        }
-        if (titleWidth < static_cast<int>(title.size()) * chinese) {
-            titleWidth = static_cast<int>(title.size()) * chinese;
-        }
+        const std::int64_t caption = krv::MessageDateCaption(name).size();
+        dateWidth = std::max(dateWidth, asked(a * caption + 3 * chinese));
+        titleWidth = std::max(titleWidth, asked(static_cast<std::int64_t>(title.size()) * chinese));
     }
 
     ASSERT_TRUE(ClickCategory(4));
@@ -619,7 +625,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::pair{900, 1000}},
                       WidthCase{"OnlyTheNarrowerColumnGrows",
                                 {{"4=xyz20050601120000.msg", kLongTitle}},
-                                std::pair{900, 20}}),
+                                std::pair{900, 20}},
+                      // A page written on one line has all of it for its title.
+                      WidthCase{"ATitleWiderThanAColumnCanBe",
+                                {{"4=xyz20050601120000.msg", "a"},
+                                 {"4=xyz20050701120000.msg", std::string(3000, 'w')}},
+                                std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 // The file name of message n of a long category: one second apart, so every caption differs.
@@ -853,6 +864,286 @@ TEST_F(ViewHistoryKeyboardTest, TabReachesTheToolBarWhereEnterPressesTheHotButto
     EXPECT_EQ(::GetFocus(), form_->tv_History.Handle());
     ASSERT_NO_FATAL_FAILURE(PressKeys({VK_TAB}, {VK_SHIFT}));
     EXPECT_EQ(::GetFocus(), form_->ToolBar1.Handle());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Find
+
+// Five messages of category 4, listed newest first as rows 0 to 4.
+const Message kTitled[] = {
+    {"4=xyz20050905120000.msg", "http://sasser", Gbk("Sasser蠕虫预警"), {}},
+    {"4=xyz20050904120000.msg", "http://mydoom", Gbk("MyDoom病毒"), {}},
+    // "?" is what a text that GBK cannot hold would become, narrowed loosely.
+    {"4=xyz20050903120000.msg", "http://patch", Gbk("补丁下载?"), {}},
+    {"4=xyz20050902120000.msg", "http://variant", Gbk("mydoom变种"), {}},
+    {"4=xyz20050901120000.msg", "http://update", Gbk("病毒库更新"), {}},
+};
+
+// No row holds the focus.
+constexpr int kNoFocus = -1;
+constexpr int kNotFound = -1;
+
+class ViewHistoryFindTest : public ViewHistoryKeyboardTest {
+  protected:
+    void SetUp() override {
+        ViewHistoryKeyboardTest::SetUp();
+        for (const Message& message : kTitled) {
+            Write(message);
+        }
+        ASSERT_TRUE(ClickCategory(4));
+        ASSERT_EQ(form_->lv_History.ItemCount(), static_cast<int>(std::size(kTitled)));
+    }
+
+    // Tells the window of Find Next as the dialog does, with a FINDREPLACEW of the test's.
+    void SendFind(const std::wstring& text, bool down, bool matchCase) {
+        FindNotice(form_->Handle(), text,
+                   FR_FINDNEXT | (down ? FR_DOWN : 0) | (matchCase ? FR_MATCHCASE : 0))
+            .Send();
+    }
+
+    int Focused() const {
+        return ListView_GetNextItem(form_->lv_History.Handle(), -1, LVNI_FOCUSED);
+    }
+
+    // The row found: selected alone, focused and previewed.
+    ::testing::AssertionResult Found(int row) const {
+        const std::string link = kTitled[row].link;
+        if (Selected() != std::set<int>{row} || Focused() != row ||
+            form_->pnl_Status.Text() != kLinkLabel + Widen(link) || CurrentLink != link) {
+            return ::testing::AssertionFailure() << "row " << row << " is not the one found: focus "
+                                                 << Focused() << ", link " << CurrentLink;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    HWND OpenDialog() {
+        ui::FindDialog& dialog = form_->FindDialog1;
+        PressKeys({'F'}, {VK_CONTROL});
+        EXPECT_TRUE(dialog.IsOpen()) << "Ctrl+F opened no dialog";
+        EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] {
+            return ::GetFocus() == ::GetDlgItem(dialog.Handle(), edt1);
+        })) << "the dialog's text took no focus";
+        return dialog.Handle();
+    }
+};
+
+struct FindCase {
+    const char* name;
+    std::wstring text;
+    bool down;
+    bool matchCase;
+    int focused;
+    int found;
+};
+
+void PrintTo(const FindCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ViewHistoryFindNextTest : public ViewHistoryFindTest,
+                                public ::testing::WithParamInterface<FindCase> {};
+
+// Find Next looks from the row after the focused one (before it, going up), round once, and
+// previews the row found as a click does; when no title holds the text a box says so and the
+// list stays as it was.
+TEST_P(ViewHistoryFindNextTest, FindsInTheListedTitles) {
+    const FindCase& c = GetParam();
+    if (c.focused != kNoFocus) {
+        ASSERT_TRUE(ClickRow(c.focused));
+    }
+    ASSERT_EQ(Focused(), c.focused);
+    const std::wstring status = form_->pnl_Status.Text();
+    const std::set<int> selected = Selected();
+    const std::vector<Row> rows = Rows();
+
+    SendFind(c.text, c.down, c.matchCase);
+
+    if (c.found != kNotFound) {
+        EXPECT_TRUE(Found(c.found));
+        EXPECT_EQ(TempContent().count("krvmsg.htm"), 1u) << "no page set was written";
+        EXPECT_TRUE(TakeBoxes().empty());
+        return;
+    }
+    const std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"找不到“" + c.text + L"”");
+    EXPECT_EQ(boxes[0].caption, kInformation);
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(Selected(), selected);
+    EXPECT_EQ(Focused(), c.focused);
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(form_->pnl_Status.Text(), status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Find, ViewHistoryFindNextTest,
+    ::testing::Values(FindCase{"DownToTheNextHolder", L"mydoom", true, false, 1, 3},
+                      FindCase{"DownRoundPastTheLast", L"mydoom", true, false, 3, 1},
+                      FindCase{"UpToThePreviousHolder", L"MYDOOM", false, false, 3, 1},
+                      FindCase{"UpRoundPastTheFirst", L"mydoom", false, false, 1, 3},
+                      FindCase{"TheFocusedRowItselfLast", L"Sasser", true, false, 0, 0},
+                      FindCase{"MatchCasePassesOtherCases", L"MyDoom", true, true, 3, 1},
+                      FindCase{"MatchCaseFindsNone", L"MYDOOM", true, true, 1, kNotFound},
+                      FindCase{"ChineseDown", L"病毒", true, false, 1, 4},
+                      FindCase{"ChineseUpRound", L"病毒", false, false, 0, 4},
+                      FindCase{"ChineseAndAscii", L"m病毒", false, false, 4, 1},
+                      FindCase{"NoFocusDownFromTheFirst", L"病毒", true, false, kNoFocus, 1},
+                      FindCase{"NoFocusUpFromTheLast", L"mydoom", false, false, kNoFocus, 3},
+                      FindCase{"NoTitleHoldsIt", L"Blaster", true, false, 1, kNotFound},
+                      FindCase{"NotInGbk", L"한", true, false, 1, kNotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewHistoryFindTest, F3AndShiftF3FindTheLastTextAgainDownAndUp) {
+    ASSERT_TRUE(ClickRow(1));
+    ASSERT_NO_FATAL_FAILURE(Focus(form_->lv_History));
+    SendFind(L"MyDoom", false, true);
+    ASSERT_TRUE(Found(1)) << "only row 1 holds it in its case";
+    SendFind(L"mydoom", true, false);
+    ASSERT_TRUE(Found(3));
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_F3}));
+    EXPECT_TRUE(Found(1));
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_F3}, {VK_SHIFT}));
+    EXPECT_TRUE(Found(3));
+    // From the tree too: the keys are the window's.
+    ASSERT_NO_FATAL_FAILURE(Focus(form_->tv_History));
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_F3}, {VK_SHIFT}));
+    EXPECT_TRUE(Found(1));
+    EXPECT_FALSE(form_->FindDialog1.IsOpen());
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ViewHistoryFindTest, F3BeforeAnyTextOpensTheDialog) {
+    ASSERT_TRUE(ClickRow(2));
+    ASSERT_NO_FATAL_FAILURE(Focus(form_->lv_History));
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_F3}));
+
+    EXPECT_TRUE(form_->FindDialog1.IsOpen());
+    EXPECT_TRUE(Found(2)) << "F3 moved the selection";
+}
+
+TEST_F(ViewHistoryFindTest, TheRowFoundIsScrolledIntoView) {
+    // Category 5: sixty messages, of which the oldest, the last row, alone holds the text.
+    constexpr int kCount = 60;
+    for (int day = 1; day <= kCount; ++day) {
+        const std::string stamp =
+            std::to_string(20050000 + (day - 1) / 28 * 100 + 101 + (day - 1) % 28) + "120000";
+        Write({"5=xyz" + stamp + ".msg", "http://" + stamp, day == 1 ? "Blaster" : "Sasser", {}});
+    }
+    ASSERT_TRUE(ClickCategory(5));
+    ASSERT_TRUE(ClickRow(0));
+    const HWND list = form_->lv_History.Handle();
+    ASSERT_GT(kCount, ListView_GetCountPerPage(list)) << "the list shows every row at once";
+
+    SendFind(L"blaster", true, false);
+
+    EXPECT_EQ(Selected(), std::set<int>{kCount - 1});
+    EXPECT_EQ(CurrentLink, "http://20050101120000");
+    const int top = ListView_GetTopIndex(list);
+    EXPECT_LE(top, kCount - 1);
+    EXPECT_GT(top + ListView_GetCountPerPage(list), kCount - 1)
+        << "row " << kCount - 1 << " is out of view";
+}
+
+// The real dialog, worked with real keys: Chinese texts cannot be typed into it under Wine in
+// a locale whose code page is not 936, so these are ASCII.
+TEST_F(ViewHistoryFindTest, CtrlFOpensTheDialogWhoseFindNextFindsAndEscClosesIt) {
+    ASSERT_TRUE(ClickRow(1));
+    ASSERT_NO_FATAL_FAILURE(Focus(form_->lv_History));
+    const HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), form_->Handle());
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, chx1))) << "Whole word shows";
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({'M', 'Y', 'D', 'O', 'O', 'M', VK_RETURN}));
+    EXPECT_TRUE(Found(3));
+    EXPECT_EQ(::GetForegroundWindow(), dialog) << "the dialog lost the front";
+
+    // Find Next pressed with the mouse, then Up.
+    const HWND findNext = ::GetDlgItem(dialog, IDOK);
+    RECT client{};
+    ::GetClientRect(findNext, &client);
+    krv::test::ClickAt(findNext, krv::test::Centre(client));
+    EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] { return Found(1); }));
+    ::CheckRadioButton(dialog, rad1, rad2, rad1);
+    ::CheckDlgButton(dialog, chx2, BST_CHECKED);
+    krv::test::ClickAt(findNext, krv::test::Centre(client));
+    EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] { return Found(3); }))
+        << "up, round past the first, in its case";
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_ESCAPE}));
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_FALSE(form_->FindDialog1.IsOpen());
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_TRUE(krv::test::ProcessUntil(application_, [&] {
+        return ::GetFocus() == form_->lv_History.Handle();
+    })) << "the focus did not come back to the list";
+    // The dialog's last choice of case stays.
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_F3}));
+    EXPECT_TRUE(Found(3)) << "mydoom in its case is in row 3 alone";
+}
+
+TEST_F(ViewHistoryFindTest, TheDialogsFindNextSaysWhenNoTitleHoldsTheText) {
+    ASSERT_TRUE(ClickRow(0));
+    ASSERT_NO_FATAL_FAILURE(Focus(form_->lv_History));
+    ASSERT_NE(OpenDialog(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(PressKeys({'B', 'L', 'A', 'S', 'T', 'E', 'R', VK_RETURN}));
+
+    const std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"找不到“blaster”");
+    EXPECT_TRUE(Found(0)) << "the list changed";
+}
+
+// With the dialog open, the message filter still drops F5 and the right button everywhere,
+// the dialog included, and the window's access keys work when it has the focus again.
+TEST_F(ViewHistoryFindTest, TheMessageFilterAndTheAccessKeysWorkWithTheDialogOpen) {
+    const HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    MessageRecorder text(::GetDlgItem(dialog, edt1));
+    ASSERT_NO_FATAL_FAILURE(PressKeys({VK_F5}));
+    RECT client{};
+    ::GetClientRect(::GetDlgItem(dialog, edt1), &client);
+    krv::test::ClickAt(::GetDlgItem(dialog, edt1), krv::test::Centre(client), {},
+                       krv::test::MouseButton::kRight);
+    ASSERT_NO_FATAL_FAILURE(PressKeys({}));
+    EXPECT_FALSE(text.SawKey(VK_F5));
+    EXPECT_FALSE(text.Saw(WM_RBUTTONDOWN));
+    EXPECT_FALSE(text.Saw(WM_RBUTTONUP));
+
+    ASSERT_NO_FATAL_FAILURE(Focus(form_->lv_History));
+    ASSERT_NO_FATAL_FAILURE(PressKeys({'D'}, {VK_MENU}));
+    const std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kChooseToDelete);
+    EXPECT_TRUE(form_->FindDialog1.IsOpen());
+}
+
+TEST_F(ViewHistoryFindTest, ClosingTheWindowWithTheDialogOpenLeavesNothingBehind) {
+    const HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    const HWND window = form_->Handle();
+
+    form_->Close();
+
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_FALSE(form_->FindDialog1.IsOpen());
+    EXPECT_EQ(form_->FindDialog1.Handle(), nullptr);
+    std::vector<HWND> left;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND found, LPARAM list) {
+            if (::IsWindowVisible(found)) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(found);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&left));
+    EXPECT_TRUE(left.empty()) << left.size() << " windows are left";
+    EXPECT_TRUE(TakeQuitMessage());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Message files are made here byte by byte, independently of the store's writer.
 #include <gtest/gtest.h>
 
+#include "Version.h"
 #include "tests/krvmsg/ToolProcess.h"
 #include "tests/support/GbkText.h"
 #include "tests/support/ScratchFolder.h"
@@ -228,6 +229,15 @@ TEST_F(KrvmsgTest, HelpPrintsTheUsage) {
             << result.out;
         EXPECT_NE(result.out.find("krvmsg export HISTORY_DIR OUT_DIR"), std::string::npos);
     }
+}
+
+// The one version of the build, which the program's version resource and the release's name carry
+// too.
+TEST_F(KrvmsgTest, VersionPrintsTheBuildsVersion) {
+    const Result result = Run({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "krvmsg " KRV_VERSION_TEXT "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

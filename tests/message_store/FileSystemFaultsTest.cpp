@@ -381,7 +381,8 @@ TEST_F(FileSystemFaultsTest, TemporaryDirectoryBelowARegularFileRefusesThePrevie
 }
 
 // A message file changes between the folder search and its reading: the first entry's handler
-// changes every other file of the category before the listing reads it.
+// changes every other file of the category before the listing reads it, which a listing that
+// reads nothing ahead does only then.
 enum class Change { Deleted, ReplacedByFolder, CutShort, HeldOpen };
 
 struct ChangeCase {
@@ -408,35 +409,38 @@ TEST_P(FileSystemFaultsChangedAfterSearchTest, EntryHasAnEmptyTitleAndTheListing
 #endif
 
     std::vector<krv::HistoryEntry> entries;
-    krv::ListCategoryMessages(HistoryDir(), "6", [&](const krv::HistoryEntry& entry) {
-        if (entries.empty()) {
-            for (const auto& name : names) {
-                if (name == entry.fileName) {
-                    continue;
-                }
-                const fs::path path = SystemPath(MessagePath(name));
-                switch (GetParam().change) {
-                    case Change::Deleted:
-                        fs::remove(path);
-                        break;
-                    case Change::ReplacedByFolder:
-                        fs::remove(path);
-                        fs::create_directory(path);
-                        break;
-                    case Change::CutShort:
-                        fs::resize_file(path, 20);
-                        break;
-                    case Change::HeldOpen:
+    krv::ListCategoryMessages(
+        HistoryDir(), "6",
+        [&](const krv::HistoryEntry& entry) {
+            if (entries.empty()) {
+                for (const auto& name : names) {
+                    if (name == entry.fileName) {
+                        continue;
+                    }
+                    const fs::path path = SystemPath(MessagePath(name));
+                    switch (GetParam().change) {
+                        case Change::Deleted:
+                            fs::remove(path);
+                            break;
+                        case Change::ReplacedByFolder:
+                            fs::remove(path);
+                            fs::create_directory(path);
+                            break;
+                        case Change::CutShort:
+                            fs::resize_file(path, 20);
+                            break;
+                        case Change::HeldOpen:
 #ifdef _WIN32
-                        holders.push_back(OpenElsewhere(path, GENERIC_WRITE, FILE_SHARE_READ));
-                        ASSERT_TRUE(holders.back());
+                            holders.push_back(OpenElsewhere(path, GENERIC_WRITE, FILE_SHARE_READ));
+                            ASSERT_TRUE(holders.back());
 #endif
-                        break;
+                            break;
+                    }
                 }
             }
-        }
-        entries.push_back(entry);
-    });
+            entries.push_back(entry);
+        },
+        krv::ReadAheadDepth{1, 1});
 
     ASSERT_EQ(entries.size(), names.size());
     EXPECT_EQ(entries[0].title, "present");

@@ -16,6 +16,7 @@
 #include "tests/message_store/SystemPaths.h"
 #include "tests/support/GbkText.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ThreadCount.h"
 
 #ifdef _WIN32
 #include "base/win32/UniqueHandle.h"
@@ -348,18 +349,22 @@ TEST_F(HistoryFolderTest, FileGoneSinceTheSearchGivesEmptyTitleAndListingGoesOn)
         WriteMessage(dir, name, "present");
     }
 
-    // The first entry's handler deletes the other two before the listing reads them.
+    // The first entry's handler deletes the other two before a listing that reads nothing ahead
+    // reads them.
     Listed listed;
-    krv::ListCategoryMessages(dir, "6", [&](const krv::HistoryEntry& entry) {
-        if (listed.entries.empty()) {
-            for (const auto& name : names) {
-                if (name != entry.fileName) {
-                    ASSERT_TRUE(krv::DeleteMessageFile(dir, name));
+    krv::ListCategoryMessages(
+        dir, "6",
+        [&](const krv::HistoryEntry& entry) {
+            if (listed.entries.empty()) {
+                for (const auto& name : names) {
+                    if (name != entry.fileName) {
+                        ASSERT_TRUE(krv::DeleteMessageFile(dir, name));
+                    }
                 }
             }
-        }
-        listed.entries.push_back(entry);
-    });
+            listed.entries.push_back(entry);
+        },
+        krv::ReadAheadDepth{1, 1});
 
     ASSERT_EQ(listed.Names(), names);
     EXPECT_EQ(listed.entries[0].title, "present");
@@ -540,5 +545,127 @@ TEST_F(HistoryFolderTest, MessageHeldOpenWithoutSharingIsListedWithTheReason) {
     }
 }
 #endif
+
+// What may stand at a place of the search order in place of a message.
+enum class Odd {
+    Damaged,  // refused by the reader
+    Folder,   // a folder of a message's name, which is no file
+#ifndef _WIN32
+    Gone,  // a link to nothing: the search finds it, and there is no file to read
+#endif
+};
+
+// A folder of messages, some of them odd at a fraction of the search order (0 the first,
+// 1 the last).
+struct FolderCase {
+    const char* name;
+    int files;
+    std::vector<std::pair<double, Odd>> odd;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The listing as it read before reads were put in flight: each file as the search finds it.
+std::vector<krv::HistoryEntry> ListOneByOne(const std::string& historyDir,
+                                            const std::string& category) {
+    std::vector<krv::HistoryEntry> entries;
+    platform::FindFiles(historyDir + category + "=*.msg", [&](const platform::FoundEntry& found) {
+        krv::HistoryEntry entry{found.name, krv::MessageDateCaption(found.name), {}, {}};
+        std::string link;
+        try {
+            krv::LoadMessage(krv::MessagePath(historyDir, found.name), nullptr, link, nullptr, true,
+                             entry.title);
+        } catch (const platform::Error& error) {
+            entry.readError = error.what();
+        }
+        entries.push_back(entry);
+    });
+    return entries;
+}
+
+std::vector<std::string> Flattened(const std::vector<krv::HistoryEntry>& entries) {
+    std::vector<std::string> fields;
+    for (const auto& entry : entries) {
+        fields.insert(fields.end(), {Printable(entry.fileName), Printable(entry.dateCaption),
+                                     Printable(entry.title), entry.readError});
+    }
+    return fields;
+}
+
+class HistoryFolderReadAheadTest : public HistoryFolderTest,
+                                   public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(HistoryFolderReadAheadTest, ListsWhatOneByOneReadsList) {
+    const std::string dir = MakeHistoryDir();
+    for (int n = 0; n < GetParam().files; ++n) {
+        WriteMessage(dir, "4=xyz" + std::to_string(20050101120000 + n * 100) + ".msg",
+                     "title " + std::to_string(n), "http://x/" + std::to_string(n));
+    }
+    // The odd files take the places of messages in the order that the search finds them.
+    std::vector<std::string> found;
+    platform::FindFiles(dir + "4=*.msg",
+                        [&](const platform::FoundEntry& entry) { found.push_back(entry.name); });
+    for (const auto& [fraction, odd] : GetParam().odd) {
+        const std::string& name =
+            found[static_cast<std::size_t>(fraction * static_cast<double>(found.size() - 1))];
+        const fs::path path = history_ / SystemPath(name);
+        switch (odd) {
+            case Odd::Damaged:
+                WriteRawMessage(dir, name, krv::test::Le32(9) + kLink + krv::test::Le32(1000));
+                break;
+            case Odd::Folder:
+                fs::remove(path);
+                fs::create_directory(path);
+                break;
+#ifndef _WIN32
+            case Odd::Gone:
+                fs::remove(path);
+                fs::create_symlink(history_ / "nothing", path);
+                break;
+#endif
+        }
+    }
+    const std::vector<std::string> expected = Flattened(ListOneByOne(dir, "4"));
+
+    for (const krv::ReadAheadDepth depth :
+         {krv::ReadAheadDepth{2, 3}, krv::MachineReadAheadDepth()}) {
+        SCOPED_TRACE(std::to_string(depth.threads) + " threads, window " +
+                     std::to_string(depth.window));
+        const std::size_t threads = krv::test::ThreadCount();
+#ifndef _WIN32
+        const std::size_t descriptors = OpenDescriptorCount();
+#endif
+        std::vector<krv::HistoryEntry> entries;
+        krv::ListCategoryMessages(
+            dir, "4", [&](const krv::HistoryEntry& entry) { entries.push_back(entry); }, depth);
+
+        EXPECT_EQ(Flattened(entries), expected);
+        EXPECT_EQ(krv::test::ThreadCount(), threads);
+#ifndef _WIN32
+        EXPECT_EQ(OpenDescriptorCount(), descriptors);
+#endif
+    }
+}
+
+// The machine reads at least 16 files ahead; 80 files are more than it holds.
+INSTANTIATE_TEST_SUITE_P(
+    ReadAhead, HistoryFolderReadAheadTest,
+    ::testing::Values(FolderCase{"Empty", 0, {}}, FolderCase{"OneFile", 1, {}},
+                      FolderCase{"MoreThanTheReadAhead", 80, {}},
+                      FolderCase{"DamagedAtStartMiddleAndEnd",
+                                 80,
+                                 {{0, Odd::Damaged}, {0.5, Odd::Damaged}, {1, Odd::Damaged}}},
+                      FolderCase{"FoldersAtStartMiddleAndEnd",
+                                 40,
+                                 {{0, Odd::Folder}, {0.5, Odd::Folder}, {1, Odd::Folder}}},
+#ifndef _WIN32
+                      FolderCase{"GoneAtStartMiddleAndEnd",
+                                 40,
+                                 {{0, Odd::Gone}, {0.5, Odd::Gone}, {1, Odd::Gone}}},
+#endif
+                      FolderCase{"OnlyDamaged", 1, {{0, Odd::Damaged}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

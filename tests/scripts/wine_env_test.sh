@@ -27,7 +27,7 @@ if [ -n "$FAKE_FAIL" ] && [[ "$call" == $FAKE_FAIL ]]; then
 fi
 case $name in
     Xvfb)
-        echo "$$" >"$FAKE_DIR/xvfb.pid"
+        echo "$$" >>"$FAKE_DIR/xvfb.pids"
         echo 99 >&3
         exec sleep 60
         ;;
@@ -50,15 +50,57 @@ fail() {
     failed=1
 }
 
-# Sources the script into a caller under set -e, with the stand-ins first on PATH.
+# Sources the script SOURCINGS times into a caller under set -e, with the stand-ins first on PATH,
+# and the build folder BUILD_ARGS (none, or an empty one) as its arguments; the caller runs in
+# FAKE_DIR/caller.
+# Usage: source_in_caller FAKE_DIR OWN_DISPLAY FAIL_PATTERN FAIL_TIMES SOURCINGS [BUILD_ARGS...]
+source_in_caller() {
+    local fake_dir=$1 own_display=$2 fail_pattern=$3 fail_times=$4 sourcings=$5
+    shift 5
+    mkdir -p "$fake_dir/caller"
+    (cd "$fake_dir/caller" &&
+        PATH="$scratch/bin:$PATH" DISPLAY=:7 KRV_OWN_DISPLAY=$own_display FAKE_DIR=$fake_dir \
+            FAKE_FAIL=$fail_pattern FAKE_FAIL_TIMES=$fail_times bash -c \
+            'set -euo pipefail; wine_env=$1 sourcings=$2; shift 2
+            for _ in $(seq "$sourcings"); do source "$wine_env" "$@"; done
+            trap krv_wine_stop EXIT; echo "the caller goes on"' \
+            _ "$wine_env" "$sourcings" "$@" >"$fake_dir/out" 2>"$fake_dir/err")
+}
+
 # Usage: run_caller BUILD_DIR FAKE_DIR OWN_DISPLAY FAIL_PATTERN FAIL_TIMES
 run_caller() {
-    local build=$1 fake_dir=$2
-    mkdir -p "$build" "$fake_dir"
-    PATH="$scratch/bin:$PATH" DISPLAY=:7 KRV_OWN_DISPLAY=$3 FAKE_DIR=$fake_dir FAKE_FAIL=$4 \
-        FAKE_FAIL_TIMES=$5 bash -c \
-        'set -euo pipefail; source "$1" "$2"; trap krv_wine_stop EXIT; echo "the caller goes on"' \
-        _ "$wine_env" "$build" >"$fake_dir/out" 2>"$fake_dir/err"
+    mkdir -p "$1"
+    source_in_caller "$2" "$3" "$4" "$5" 1 "$1"
+}
+
+# Fails the case when an Xvfb that a stand-in started still runs.
+expect_no_xvfb_left() {
+    local pid
+    for pid in $(cat "$1/xvfb.pids" 2>/dev/null); do
+        ! kill -0 "$pid" 2>/dev/null || fail "Xvfb $pid is left running"
+    done
+}
+
+# Fails the case unless the prefix's registry values were written in one .reg file that one Wine
+# start imported.
+expect_one_registry_import() {
+    local build=$1 calls=$2 reg text
+    reg="$build/wine-setup.reg"
+    [ "$(grep -c "^wine reg import Z:$(realpath "$build")/wine-setup.reg$" "$calls")" = 1 ] ||
+        fail "not one import of wine-setup.reg: $(grep '^wine reg' "$calls")"
+    [ "$(grep -c "^wine " "$calls")" = 2 ] || fail "Wine started for each value: $(cat "$calls")"
+    [ -f "$reg" ] || { fail "no wine-setup.reg"; return; }
+    [ "$(head -c2 "$reg" | od -An -tx1 | tr -d ' ')" = fffe ] || fail "wine-setup.reg has no BOM"
+    text=$(iconv -f UTF-16 -t UTF-8 "$reg" | tr -d '\r')
+    local link
+    link=$(printf 'wqy-microhei.ttc,WenQuanYi Micro Hei\0\0' | iconv -t UTF-16LE | od -An -v -tx1 |
+        tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+    for line in 'Windows Registry Editor Version 5.00' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' \
+        '"Managed"="N"' '"Decorated"="N"' '[HKEY_CURRENT_USER\Software\Wine\Fonts]' \
+        '"Path"="Z:\\usr\\share\\wine\\fonts"' '"宋体"="WenQuanYi Micro Hei"' \
+        '"MS Shell Dlg"="WenQuanYi Micro Hei"' "\"宋体\"=hex(7):$link" "\"Tahoma\"=hex(7):$link"; do
+        grep -qxF "$line" <<<"$text" || fail "wine-setup.reg lacks $line"
+    done
 }
 
 # case | own display | stand-in that fails | times | the step named on failure (none: passes)
@@ -69,7 +111,7 @@ cases=(
     "a first start that fails twice|1|wineboot *|2|first start of the prefix, second try (wineboot -i)"
     "Xvfb that does not start|1|Xvfb *|1|start of Xvfb"
     "a first start that does not end|1|wineserver -w|1|end of the first start (wineserver -w)"
-    "a registry change that fails|1|wine reg add *FontLink*|1|registry: font link for MS Shell Dlg"
+    "a registry import that fails|1|wine reg import *|1|registry: one import of wine-setup.reg (wine reg import)"
     "a Wine server that does not start|1|wineserver -p|1|start of the Wine server (wineserver -p)"
     "a warm-up that fails|0|wine cmd *|1|warm-up (wine cmd /c exit 0)"
 )
@@ -87,6 +129,7 @@ for row in "${cases[@]}"; do
         grep -qx "the caller goes on" "$fake_dir/out" || fail "the caller stopped"
         [ -f "$build/wineprefix/.krv-ready" ] || fail "the prefix is not marked ready"
         [ ! -e "$build/wineprefix/half-made" ] || fail "the half-made prefix is kept"
+        expect_one_registry_import "$build" "$fake_dir/calls"
     else
         [ "$status" != 0 ] || fail "exits 0"
         expected="wine-env.sh: $step failed; its output is in $(realpath "$build")/wine-setup.log"
@@ -98,10 +141,38 @@ for row in "${cases[@]}"; do
         tail -n1 "$fake_dir/calls" | grep -qx "wineserver -k" ||
             fail "the Wine server is left running"
     fi
-    if [ -f "$fake_dir/xvfb.pid" ] && kill -0 "$(cat "$fake_dir/xvfb.pid")" 2>/dev/null; then
-        fail "Xvfb is left running"
-    fi
+    expect_no_xvfb_left "$fake_dir"
 done
+
+# No build folder, or none that exists: one line says so before anything is made or removed.
+for row in "no build folder argument|" "an empty build folder argument|''" \
+    "a build folder that does not exist|$scratch/nowhere"; do
+    IFS='|' read -r case_name argument <<<"$row"
+    fake_dir="$scratch/$case_name"
+    status=0
+    if [ -z "$argument" ]; then
+        source_in_caller "$fake_dir" 1 "" 0 1 || status=$?
+    elif [ "$argument" = "''" ]; then
+        source_in_caller "$fake_dir" 1 "" 0 1 "" || status=$?
+    else
+        source_in_caller "$fake_dir" 1 "" 0 1 "$argument" || status=$?
+    fi
+    [ "$status" != 0 ] || fail "exits 0"
+    [ "$(wc -l <"$fake_dir/err")" = 1 ] && grep -q "^wine-env.sh: no build folder" "$fake_dir/err" ||
+        fail "says: $(cat "$fake_dir/err")"
+    [ ! -e "$fake_dir/calls" ] || fail "started $(cat "$fake_dir/calls")"
+    [ -z "$(ls -A "$fake_dir/caller")" ] || fail "made $(ls -A "$fake_dir/caller")"
+    [ ! -e "$scratch/nowhere" ] || fail "made the build folder"
+    ! grep -q "the caller goes on" "$fake_dir/out" || fail "the caller goes on"
+done
+
+# Sourced twice in its own display, it starts one Xvfb, and the caller's krv_wine_stop stops it.
+case_name="sourced twice"
+build="$scratch/$case_name/build"
+mkdir -p "$build"
+source_in_caller "$scratch/$case_name" 1 "" 0 2 "$build" || fail "exits $?: $(cat "$scratch/$case_name/err")"
+[ "$(wc -l <"$scratch/$case_name/xvfb.pids")" = 1 ] || fail "started $(wc -l <"$scratch/$case_name/xvfb.pids") Xvfbs"
+expect_no_xvfb_left "$scratch/$case_name"
 
 # A prefix once set up is kept; one made by another setup is made anew.
 build="$scratch/a passing setup/build"

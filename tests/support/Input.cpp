@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -43,17 +44,33 @@ INPUT KeyInput(WORD virtualKey, bool up) {
     return input;
 }
 
-// The held keys go down before what they modify and come up after it in reverse order.
-std::vector<INPUT> WithHeldKeys(const std::vector<WORD>& held, const std::vector<INPUT>& inputs) {
+std::vector<INPUT> KeysDown(const std::vector<WORD>& held) {
     std::vector<INPUT> sequence;
     for (const WORD key : held) {
         sequence.push_back(KeyInput(key, false));
     }
-    sequence.insert(sequence.end(), inputs.begin(), inputs.end());
+    return sequence;
+}
+
+// The held keys come up in reverse order.
+void AppendKeysUp(std::vector<INPUT>& sequence, const std::vector<WORD>& held) {
     for (auto key = held.rbegin(); key != held.rend(); ++key) {
         sequence.push_back(KeyInput(*key, true));
     }
+}
+
+// The held keys go down before what they modify and come up after it in reverse order.
+std::vector<INPUT> WithHeldKeys(const std::vector<WORD>& held, const std::vector<INPUT>& inputs) {
+    std::vector<INPUT> sequence = KeysDown(held);
+    sequence.insert(sequence.end(), inputs.begin(), inputs.end());
+    AppendKeysUp(sequence, held);
     return sequence;
+}
+
+std::vector<INPUT> ButtonDownAndUp(MouseButton button, POINT screen) {
+    const bool left = button == MouseButton::kLeft;
+    return {MouseInput(left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, screen),
+            MouseInput(left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP, screen)};
 }
 
 void Send(std::vector<INPUT> sequence) {
@@ -83,6 +100,40 @@ void MoveForSingleClick(POINT screen) {
     lastPoint = screen;
 }
 
+// Returns once the window's thread has come round to a message sent to it, and so has taken the
+// window system's events that were waiting before it.
+void RoundOfEvents(HWND window) {
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+}
+
+// Presses the keys and returns true once the system has them all down (GetAsyncKeyState) and
+// still after the window's thread has come round to its events once more. Under Wine a pointer
+// that has moved brings the X server's keyboard state along, where no key is held, and that lets
+// go of a key pressed meanwhile: a key let go is pressed again.
+bool PressUntilTaken(HWND target, const std::vector<WORD>& held) {
+    const auto taken = [&held] {
+        return std::all_of(held.begin(), held.end(),
+                           [](WORD key) { return (::GetAsyncKeyState(key) & 0x8000) != 0; });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        RoundOfEvents(target);
+        std::vector<WORD> released;
+        std::copy_if(held.begin(), held.end(), std::back_inserter(released),
+                     [](WORD key) { return (::GetAsyncKeyState(key) & 0x8000) == 0; });
+        Send(KeysDown(released));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (taken()) {
+            RoundOfEvents(target);
+            if (taken()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 POINT Centre(const RECT& rect) {
@@ -101,11 +152,22 @@ void MoveCursorTo(POINT screen) {
 }
 
 void ClickAt(POINT screen, const std::vector<WORD>& held, MouseButton button) {
-    const bool left = button == MouseButton::kLeft;
     MoveForSingleClick(screen);
-    Send(
-        WithHeldKeys(held, {MouseInput(left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN, screen),
-                            MouseInput(left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP, screen)}));
+    Send(WithHeldKeys(held, ButtonDownAndUp(button, screen)));
+}
+
+void ClickAtOnceHeld(HWND target, POINT screen, const std::vector<WORD>& held) {
+    MoveForSingleClick(screen);
+    Send({MouseInput(0, screen)});
+    if (!PressUntilTaken(target, held)) {
+        std::vector<INPUT> release;
+        AppendKeysUp(release, held);
+        Send(release);
+        throw std::runtime_error("the held keys never reached the window's input");
+    }
+    // The keys go down once more right before the click, as a held key repeats: a key let go
+    // after it was seen is down again when the click comes.
+    Send(WithHeldKeys(held, ButtonDownAndUp(MouseButton::kLeft, screen)));
 }
 
 void ClickAt(HWND window, POINT client, const std::vector<WORD>& held, MouseButton button) {
@@ -114,6 +176,14 @@ void ClickAt(HWND window, POINT client, const std::vector<WORD>& held, MouseButt
 
 void PressKey(WORD virtualKey, const std::vector<WORD>& held) {
     Send(WithHeldKeys(held, {KeyInput(virtualKey, false), KeyInput(virtualKey, true)}));
+}
+
+void KeyDown(WORD virtualKey) {
+    Send({KeyInput(virtualKey, false)});
+}
+
+void KeyUp(WORD virtualKey) {
+    Send({KeyInput(virtualKey, true)});
 }
 
 void BringToFront(HWND window) {

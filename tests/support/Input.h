@@ -26,6 +26,12 @@ void MoveCursorTo(POINT screen);
 void ClickAt(POINT screen, const std::vector<WORD>& held = {},
              MouseButton button = MouseButton::kLeft);
 
+// The same click with held keys for a window of another process, given only once the system
+// has the keys down and still has them after the window's thread has come round to its events:
+// under load, a Ctrl+click has been seen to arrive as a plain click. Raises an error when the
+// keys are not seen down within some seconds.
+void ClickAtOnceHeld(HWND target, POINT screen, const std::vector<WORD>& held);
+
 // The same click at a point of a window's client area.
 void ClickAt(HWND window, POINT client, const std::vector<WORD>& held = {},
              MouseButton button = MouseButton::kLeft);
@@ -33,6 +39,10 @@ void ClickAt(HWND window, POINT client, const std::vector<WORD>& held = {},
 // Presses and releases a key in whatever window has the keyboard focus, with the keys of held
 // pressed before it in their order and released after it in reverse.
 void PressKey(WORD virtualKey, const std::vector<WORD>& held = {});
+
+// A key going down, and again for each repeat of a key held down; and its release.
+void KeyDown(WORD virtualKey);
+void KeyUp(WORD virtualKey);
 
 // Brings a window of this process to the front and gives it the input focus, as a user's click
 // would.

@@ -265,4 +265,35 @@ INSTANTIATE_TEST_SUITE_P(Form, FormDpiChangeTest,
                                            DpiChangeCase{"SmallerAndMoved", 96, -50}),
                          [](const auto& info) { return info.param.name; });
 
+// Another window of the program takes the front and goes: the focus comes back to the control
+// that had it, not to the form itself.
+TEST_F(FormTest, TheFocusComesBackToItsControlWhenTheFormIsActiveAgain) {
+    ui::TreeView tree;
+    ui::ListView list;
+    krv::test::HostForm form([&](krv::test::HostForm& host) {
+        tree.SetAlign(ui::Align::Left);
+        tree.SetBounds({0, 0, 100, 10});
+        tree.Create(host);
+        list.SetAlign(ui::Align::Client);
+        list.Create(host);
+    });
+    form.SetClientSize(300, 200);
+    form.Create();
+    form.Show();
+    krv::test::BringToFront(form.Handle());
+    list.SetFocus();
+    ASSERT_EQ(::GetFocus(), list.Handle());
+
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                   form.Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ::SetActiveWindow(other);
+    ASSERT_NE(::GetFocus(), list.Handle());
+    ::DestroyWindow(other);
+
+    EXPECT_TRUE(
+        krv::test::ProcessUntil(application_, [&] { return ::GetFocus() == list.Handle(); }))
+        << "the focus is on " << ::GetFocus();
+}
+
 }  // namespace

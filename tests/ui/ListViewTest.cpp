@@ -431,4 +431,30 @@ TEST(ListView, PlainClickOnASelectedItemLeavesItAloneSelectedAndFocused) {
     EXPECT_EQ(ListView_GetNextItem(fixture.list.Handle(), -1, LVNI_FOCUSED), 2);
 }
 
+// The selection of several items, wherever they are, gives way to the one item, which takes the
+// focus and is scrolled into view.
+TEST(ListView, SelectAloneLeavesOneItemSelectedFocusedAndInView) {
+    std::vector<std::wstring> captions;
+    for (int item = 0; item < 200; ++item) {
+        captions.push_back(std::to_wstring(item));
+    }
+    ListViewFixture fixture(captions);
+    ui::ListView& list = fixture.list;
+    for (const int item : {0, 150, 199}) {
+        list.SetSelected(item, true);
+    }
+    EXPECT_FALSE(list.FocusedItem().has_value());
+
+    list.SelectAlone(150);
+    list.EnsureVisible(150);
+
+    EXPECT_EQ(list.SelectedItems(), std::vector<int>{150});
+    EXPECT_EQ(list.FocusedItem(), 150);
+    const int top = ListView_GetTopIndex(list.Handle());
+    EXPECT_LE(top, 150);
+    EXPECT_GT(top + ListView_GetCountPerPage(list.Handle()), 150);
+    EXPECT_THROW(list.SelectAlone(200), ui::Error);
+    EXPECT_THROW(list.EnsureVisible(-1), ui::Error);
+}
+
 }  // namespace

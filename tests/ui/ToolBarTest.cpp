@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,25 @@ class ToolBarTest : public ::testing::Test {
         }
         form_.Show();
         krv::test::BringToFront(form_.Handle());
+    }
+
+    // Gives the input and runs the loop until the key message has passed.
+    void Await(UINT message, WORD key, const std::function<void()>& input) {
+        bool seen = false;
+        ui::ApplicationEvents events;
+        events.onMessage = [&](MSG& queued, bool&) {
+            seen = seen || (queued.message == message && queued.wParam == key);
+        };
+        input();
+        ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return seen; }));
+    }
+    // Presses F6, which the bar leaves alone: the input before it has then been handled.
+    void FinishInput() {
+        Await(WM_KEYUP, VK_F6, [] { krv::test::PressKey(VK_F6); });
+    }
+
+    int HotItem() const {
+        return static_cast<int>(::SendMessageW(bar_.Handle(), TB_GETHOTITEM, 0, 0));
     }
 
     ui::Application application_;
@@ -180,18 +201,11 @@ class ToolBarKeyboardTest : public ToolBarTest,
 TEST_P(ToolBarKeyboardTest, WithTheFocusArrowsMoveTheHotButtonAndEnterOrSpacePressIt) {
     bar_.SetFocus();
     ASSERT_EQ(::GetFocus(), bar_.Handle());
-    // F6, which the bar leaves alone, marks the point where the keys before it were handled.
-    bool keysDone = false;
-    ui::ApplicationEvents events;
-    events.onMessage = [&](MSG& message, bool&) {
-        keysDone = keysDone || (message.message == WM_KEYUP && message.wParam == VK_F6);
-    };
 
     for (const WORD key : GetParam().keys) {
         krv::test::PressKey(key);
     }
-    krv::test::PressKey(VK_F6);
-    ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return keysDone; }));
+    ASSERT_NO_FATAL_FAILURE(FinishInput());
 
     EXPECT_EQ(clicked_, GetParam().expected);
     EXPECT_EQ(::GetFocus(), bar_.Handle());
@@ -208,5 +222,103 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyboardCase{"TwoPresses", {VK_RETURN, VK_UP, VK_SPACE}, {0, 3}},
                       KeyboardCase{"ArrowsAlonePressNothing", {VK_RIGHT, VK_LEFT, VK_DOWN}, {}}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(ToolBarTest, KeepsTheKeyboardsChoiceWhileTheFocusIsAway) {
+    bar_.SetFocus();
+    krv::test::PressKey(VK_RIGHT);
+    ASSERT_NO_FATAL_FAILURE(FinishInput());
+    list_.SetFocus();
+    EXPECT_EQ(HotItem(), -1);
+
+    bar_.SetFocus();
+    EXPECT_EQ(HotItem(), 2);
+    krv::test::PressKey(VK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(FinishInput());
+    EXPECT_EQ(clicked_, std::vector<int>{2});
+}
+
+class ToolBarHeldKeyTest : public ToolBarTest, public ::testing::WithParamInterface<WORD> {};
+
+// A key held down repeats its press; the bar presses once, as the key comes up, so that the
+// repeats never reach a box that the press opens.
+TEST_P(ToolBarHeldKeyTest, PressesOnceAsTheKeyComesUp) {
+    const WORD key = GetParam();
+    bar_.SetFocus();
+    for (int repeat = 0; repeat < 4; ++repeat) {
+        ASSERT_NO_FATAL_FAILURE(Await(WM_KEYDOWN, key, [key] { krv::test::KeyDown(key); }));
+    }
+    EXPECT_EQ(clicked_, std::vector<int>{}) << "pressed while the key was held";
+
+    ASSERT_NO_FATAL_FAILURE(Await(WM_KEYUP, key, [key] { krv::test::KeyUp(key); }));
+    EXPECT_EQ(clicked_, std::vector<int>{0});
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolBar, ToolBarHeldKeyTest, ::testing::Values(VK_RETURN, VK_SPACE),
+                         [](const auto& info) {
+                             return std::string(info.param == VK_RETURN ? "Enter" : "Space");
+                         });
+
+struct MouseCase {
+    std::string name;
+    // Where the mouse goes, in order: a button's index, or -1 for the list, off the bar.
+    std::vector<int> route;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToolBarMouseTest : public ToolBarTest, public ::testing::WithParamInterface<MouseCase> {
+  protected:
+    // Moves the mouse there and runs the loop until the window under it has seen it come and,
+    // when it comes off the bar, the bar has seen it go.
+    void MoveMouse(int place) {
+        const bool onBar = place >= 0;
+        const HWND window = onBar ? bar_.Handle() : list_.Handle();
+        RECT client{};
+        ::GetClientRect(window, &client);
+        const POINT point =
+            onBar ? krv::test::Centre(bar_.ButtonRect(place)) : krv::test::Centre(client);
+        bool arrived = false;
+        bool left = onBar || !onBar_;
+        ui::ApplicationEvents events;
+        events.onMessage = [&](MSG& message, bool&) {
+            arrived = arrived || (message.hwnd == window && message.message == WM_MOUSEMOVE);
+            left = left || (message.hwnd == bar_.Handle() && message.message == WM_MOUSELEAVE);
+        };
+        krv::test::MoveCursorTo(krv::test::ScreenPoint(window, point));
+        ASSERT_TRUE(krv::test::ProcessUntil(application_, [&] { return arrived && left; }))
+            << "the mouse did not reach " << place;
+        onBar_ = onBar;
+    }
+
+    bool onBar_ = false;
+};
+
+// With the focus in the bar, the mouse neither moves nor clears the keyboard's choice: the hot
+// button stays the chosen one, and Enter presses it wherever the mouse is.
+TEST_P(ToolBarMouseTest, LeavesTheKeyboardsChoiceAlone) {
+    ASSERT_NO_FATAL_FAILURE(MoveMouse(-1));
+    bar_.SetFocus();
+    krv::test::PressKey(VK_RIGHT);
+    ASSERT_NO_FATAL_FAILURE(FinishInput());
+    ASSERT_EQ(HotItem(), 2);
+
+    for (const int place : GetParam().route) {
+        ASSERT_NO_FATAL_FAILURE(MoveMouse(place));
+        EXPECT_EQ(HotItem(), 2) << "with the mouse at " << place;
+    }
+    krv::test::PressKey(VK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(FinishInput());
+
+    EXPECT_EQ(clicked_, std::vector<int>{2});
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolBar, ToolBarMouseTest,
+                         ::testing::Values(MouseCase{"PassingOverAnotherButton", {3, -1}},
+                                           MouseCase{"RestingOverAnotherButton", {0}},
+                                           MouseCase{"LeavingTheChosenButton", {2, -1}},
+                                           MouseCase{"CrossingTheBar", {0, 3, -1}}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/win32/WideText.h"
 #endif
 
+#include "Version.h"
 #include "platform/Platform.h"
 #include "tools/krvmsg/Commands.h"
 #include "tools/krvmsg/Output.h"
@@ -30,6 +31,7 @@ constexpr std::string_view kUsage =
     "       krvmsg export HISTORY_DIR OUT_DIR\n"
     "       krvmsg search HISTORY_DIR TEXT [CATEGORY]\n"
     "       krvmsg --help\n"
+    "       krvmsg --version\n"
     "\n"
     "pack     writes a message file of LINK, the page file PAGE and the PICTURE files\n"
     "show     prints a message file's link, title and sizes\n"
@@ -109,6 +111,10 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #endif
         if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
             std::cout << kUsage;
+            return 0;
+        }
+        if (args.size() == 1 && args[0] == "--version") {
+            std::cout << "krvmsg " KRV_VERSION_TEXT "\n";
             return 0;
         }
         return Dispatch(args);

@@ -1,0 +1,22 @@
+#include "message_store/ReadAhead.h"
+
+namespace krv {
+namespace {
+
+// Reads that wait for the device beside those that work: a disk answers 16 reads at once about
+// twice as fast as one after another, and more gain little.
+constexpr std::size_t kDeviceQueueDepth = 14;
+
+// A read of a message's first bytes from the page cache takes some ten microseconds natively and
+// under a hundred under Wine; from a solid-state disk most take a few hundred.
+constexpr std::chrono::microseconds kWaitedRead{250};
+
+}  // namespace
+
+ReadAheadDepth MachineReadAheadDepth() {
+    const std::size_t threads =
+        std::max(std::thread::hardware_concurrency(), 1u) + kDeviceQueueDepth;
+    return {threads, 2 * threads, kWaitedRead};
+}
+
+}  // namespace krv
