@@ -136,12 +136,18 @@ class SearchDataTest : public ::testing::Test {
         for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
             fs::create_directories(root_ / folder);
         }
-        WriteSearchData(
-            entries_.size(), [&](std::size_t rank) { return entries_[rank]; },
-            [&](const std::string& name, std::string_view bytes) {
-                std::ofstream(root_ / name, std::ios::binary) << bytes;
-            },
-            [&](const std::string& name) { return krv::test::ReadFile(root_ / name); }, gramBudget);
+        const auto write = [&](const std::string& name, std::string_view bytes) {
+            std::ofstream(root_ / name, std::ios::binary) << bytes;
+        };
+        SearchIndexWriter index(entries_.size(), gramBudget);
+        // Oldest first, as the threads that read the messages may give them.
+        for (std::size_t rank = entries_.size(); rank-- > 0;) {
+            write(SearchTextFileName(entries_.size(), rank),
+                  SearchTextFile(entries_.size(), rank, entries_[rank]));
+            index.Add(rank, entries_[rank].text);
+        }
+        index.Write(write,
+                    [&](const std::string& name) { return krv::test::ReadFile(root_ / name); });
     }
 
     void ExpectAnswers(const std::vector<std::string>& queries) {

@@ -24,41 +24,73 @@ std::string TextOf(const std::string& historyDir, const ArchivedMessage& message
     return krv::MessageText(message.title, {}, {});
 }
 
+SearchEntry EntryOf(const ArchivedMessage& message, std::string text) {
+    return SearchEntry{message.folder, std::string(CategoryCaption(message.category)),
+                       krv::MessageDateCaption(message.fileName), message.title, std::move(text)};
+}
+
 }  // namespace
 
-void PublishSearch(ArchiveFolder& archive, const std::string& historyDir,
-                   const std::vector<ArchivedMessage>& messages) {
+ArchiveSearch::ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedMessage>& messages)
+    : archive_(archive),
+      messages_(messages),
+      rankOf_(messages.size()),
+      kept_(messages.size(), 0),
+      index_(messages.size()) {
     // Newest first over all categories; equal captions stay in the order of the category pages.
-    std::vector<std::pair<std::string, const ArchivedMessage*>> dated;
+    std::vector<std::pair<std::string, std::size_t>> dated;
     dated.reserve(messages.size());
-    for (const ArchivedMessage& message : messages) {
-        dated.emplace_back(krv::MessageDateCaption(message.fileName), &message);
+    for (std::size_t at = 0; at < messages.size(); ++at) {
+        dated.emplace_back(krv::MessageDateCaption(messages[at].fileName), at);
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
         return krv::CompareDateCaptions(a.first, b.first) < 0;
     });
+    byRank_.reserve(dated.size());
+    for (const auto& [caption, at] : dated) {
+        rankOf_[at] = byRank_.size();
+        byRank_.push_back(at);
+    }
     archive.MakeFolder(kSearchFolder);
     for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
         archive.MakeFolder(folder);
     }
+}
+
+void ArchiveSearch::KeepText(std::size_t message, std::string_view text) {
+    const std::size_t rank = rankOf_[message];
+    archive_.Publish(
+        SearchTextFileName(messages_.size(), rank),
+        SearchTextFile(messages_.size(), rank, EntryOf(messages_[message], std::string(text))));
+    index_.Add(rank, text);
+    kept_[message] = 1;
+}
+
+void ArchiveSearch::Publish(const std::string& historyDir) {
+    const std::size_t count = messages_.size();
     std::unordered_set<std::string> written;
-    WriteSearchData(
-        dated.size(),
-        [&](std::size_t rank) {
-            auto& [caption, message] = dated[rank];
-            return SearchEntry{message->folder, std::string(CategoryCaption(message->category)),
-                               std::move(caption), message->title, TextOf(historyDir, *message)};
-        },
+    for (std::size_t rank = 0; rank < count; ++rank) {
+        const std::size_t at = byRank_[rank];
+        const std::string name = SearchTextFileName(count, rank);
+        written.insert(name);
+        if (!kept_[at]) {
+            std::string text = TextOf(historyDir, messages_[at]);
+            index_.Add(rank, text);
+            archive_.Publish(name,
+                             SearchTextFile(count, rank, EntryOf(messages_[at], std::move(text))));
+        }
+    }
+    index_.Write(
         [&](const std::string& name, std::string_view bytes) {
-            archive.Publish(name, bytes);
+            archive_.Publish(name, bytes);
             written.insert(name);
         },
-        [&](const std::string& name) { return archive.Read(name).value_or(""); });
+        [&](const std::string& name) { return archive_.Read(name).value_or(""); });
     for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
-        archive.RemoveFilesBut(folder, written);
+        archive_.RemoveFilesBut(folder, written);
     }
-    archive.Publish(kSearchScript, SearchScript());
-    archive.Publish(kSearchPage, SearchPage());
+    archive_.Publish(kSearchScript, SearchScript());
+    archive_.Publish(kSearchPage, SearchPage());
 }
 
 }  // namespace krvmsg::archive

@@ -3,16 +3,41 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/krvmsg/archive/ArchiveFolder.h"
 #include "tools/krvmsg/archive/ArchivedMessage.h"
+#include "tools/krvmsg/archive/SearchIndex.h"
 
 namespace krvmsg::archive {
 
-// messages are every message of the archive, in their folders already. Each message's text is
-// read from its file in historyDir; one the reader refuses is found by its title only.
-void PublishSearch(ArchiveFolder& archive, const std::string& historyDir,
-                   const std::vector<ArchivedMessage>& messages);
+// The search data of one export. The text of a message read while its folder is written goes
+// into its text file and the index there and then; every other message is read again when the
+// index is written.
+class ArchiveSearch {
+  public:
+    // messages are every message of the archive; they stay in place while this lives.
+    ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedMessage>& messages);
+
+    // Writes the text file of messages[message], with its title, whose text (krv::MessageText)
+    // is text. Messages may be given side by side, each once.
+    void KeepText(std::size_t message, std::string_view text);
+
+    // With every message in its folder: writes the text files not kept yet (each message's text
+    // read from its file in historyDir; one the reader refuses is found by its title only), the
+    // index, the page and its script, and removes the search files no message needs.
+    void Publish(const std::string& historyDir);
+
+  private:
+    ArchiveFolder& archive_;
+    const std::vector<ArchivedMessage>& messages_;
+    // The messages newest first, as indices into messages_, and the rank of each.
+    std::vector<std::size_t> byRank_;
+    std::vector<std::size_t> rankOf_;
+    // For each message, whether its text file is kept (a char, written side by side).
+    std::vector<char> kept_;
+    SearchIndexWriter index_;
+};
 
 }  // namespace krvmsg::archive

@@ -1,6 +1,7 @@
 #include "tools/krvmsg/archive/ExportHistory.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -91,7 +92,16 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
                                n + 1 < list.messages.size() ? list.messages[n + 1] : nullptr);
         }
     }
-    WriteMessageFolders(historyDir, plan, archive, progress, threads);
+    // Each message's text goes into the search's text file while its bytes are at hand.
+    std::optional<ArchiveSearch> search;
+    if (!plan.pagesInPlace) {
+        search.emplace(archive, plan.messages);
+    }
+    WriteMessageFolders(historyDir, plan, archive, progress, threads,
+                        search ? MessageTextSink([&](std::size_t message, std::string_view text) {
+                            search->KeepText(message, text);
+                        })
+                               : MessageTextSink());
 
     ExportResult result;
     result.messages = plan.messages.size();
@@ -115,7 +125,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
                 KeepNavigation(archive, plan.messages[at].folder, plan.navigation[at]);
             }
         }
-        PublishSearch(archive, historyDir, plan.messages);
+        search->Publish(historyDir);
         WritePages(lists, plan.messages, archive);
     }
     return result;

@@ -14,6 +14,7 @@
 
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageRecords.h"
+#include "message_store/MessageText.h"
 #include "message_store/ProcessMsg.h"
 #include "platform/Platform.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
@@ -60,9 +61,10 @@ void WriteMessageFolder(ArchiveFolder& archive, const ArchivedMessage& message,
 
 // Reads one message as the preview reads it, for its title and the reader's error, and unless
 // archive is null writes its folder: its page set when the reader takes it, and its page. A
-// folder, or a file gone, has no page set.
-void ExportMessage(const std::string& historyDir, ArchivedMessage& message, ArchiveFolder* archive,
-                   std::string_view navigation) {
+// folder, or a file gone, has no page set. Gives the message's text, made while its bytes are
+// at hand.
+std::string ExportMessage(const std::string& historyDir, ArchivedMessage& message,
+                          ArchiveFolder* archive, std::string_view navigation) {
     const std::string path = krv::MessagePath(historyDir, message.fileName);
     std::string link;
     platform::InputFile file;
@@ -86,7 +88,7 @@ void ExportMessage(const std::string& historyDir, ArchivedMessage& message, Arch
             if (archive != nullptr) {
                 WriteMessageFolder(*archive, message, link, pictures, page, navigation);
             }
-            return;
+            return krv::MessageText(message.title, link, page);
         }
     } catch (const platform::Error& error) {
         message.readError = error.what();
@@ -95,6 +97,7 @@ void ExportMessage(const std::string& historyDir, ArchivedMessage& message, Arch
     if (archive != nullptr) {
         WriteMessageFolder(*archive, message, link, {}, std::nullopt, navigation);
     }
+    return krv::MessageText(message.title, {}, {});
 }
 
 // Above this size a message is read and written while no other is, so that the messages held at
@@ -104,7 +107,8 @@ constexpr std::uintmax_t kLargeMessage = std::uintmax_t{1} << 20;
 }  // namespace
 
 void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, ArchiveFolder& archive,
-                         const ExportProgress& progress, unsigned threads) {
+                         const ExportProgress& progress, unsigned threads,
+                         const MessageTextSink& keepText) {
     // The background that every message folder shares.
     archive.Publish(krv::kBackgroundFileName, Background());
     const std::size_t total = plan.messages.size();
@@ -124,14 +128,20 @@ void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, Archiv
             const MessageJob& job = plan.jobs[at];
             ArchivedMessage& message = plan.messages[job.message];
             try {
+                const auto exportMessage = [&] {
+                    const std::string text =
+                        ExportMessage(historyDir, message, job.write ? &archive : nullptr,
+                                      plan.navigation[job.message]);
+                    if (keepText) {
+                        keepText(job.message, text);
+                    }
+                };
                 if (message.stamp.size > kLargeMessage) {
                     const std::unique_lock alone(large);
-                    ExportMessage(historyDir, message, job.write ? &archive : nullptr,
-                                  plan.navigation[job.message]);
+                    exportMessage();
                 } else {
                     const std::shared_lock together(large);
-                    ExportMessage(historyDir, message, job.write ? &archive : nullptr,
-                                  plan.navigation[job.message]);
+                    exportMessage();
                 }
                 const std::lock_guard lock(report);
                 if (progress) {

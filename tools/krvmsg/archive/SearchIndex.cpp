@@ -313,8 +313,14 @@ void WriteIndexFiles(std::uint32_t files, std::uint32_t pass, std::uint32_t pass
     }
 }
 
-std::string TextFile(std::size_t ordinal, const SearchEntry& entry) {
-    std::string file = "krvSearch.text(" + std::to_string(ordinal) + ",";
+}  // namespace
+
+std::string SearchTextFileName(std::size_t count, std::size_t rank) {
+    return std::string(kSearchTextFolder) + "/" + std::to_string(count - 1 - rank) + ".js";
+}
+
+std::string SearchTextFile(std::size_t count, std::size_t rank, const SearchEntry& entry) {
+    std::string file = "krvSearch.text(" + std::to_string(count - 1 - rank) + ",";
     file.append(JsLiteralFromUtf8(entry.folder))
         .append(",")
         .append(JsLiteralFromUtf8(entry.categoryCaption))
@@ -326,6 +332,25 @@ std::string TextFile(std::size_t ordinal, const SearchEntry& entry) {
         .append(JsLiteralFromGbk(entry.text))
         .append(");\n");
     return file;
+}
+
+namespace {
+
+char16_t FoldCase(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// The characters of a GBK text as the page reads them from its literal (JsLiteralFromGbk),
+// ASCII letters folded to lower case.
+std::u16string UnitsOfText(std::string_view gbk) {
+    std::u16string units;
+    units.reserve(gbk.size());
+    for (std::size_t at = 0; at < gbk.size();) {
+        const std::size_t length = base::GbkCharLength(gbk, at);
+        units.push_back(FoldCase(CharAt(gbk, at, length)));
+        at += length;
+    }
+    return units;
 }
 
 // The characters of the text in a text file (its last string), as the page reads them, ASCII
@@ -347,7 +372,7 @@ std::u16string UnitsOfTextFile(std::string_view file) {
         } else {
             ++at;
         }
-        units.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c);
+        units.push_back(FoldCase(c));
     }
     return units;
 }
@@ -386,57 +411,54 @@ std::string JsLiteralFromUtf8(std::string_view utf8) {
     return literal;
 }
 
-void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
-                     const SearchFileSink& write, const SearchFileSource& read,
-                     std::size_t gramBudget) {
+SearchIndexWriter::SearchIndexWriter(std::size_t count, std::size_t gramBudget)
+    : count_(count), gramBudget_(gramBudget) {
     if (count >= (std::size_t{1} << kRankBits)) {
         throw platform::Error("Too many messages to index");
     }
-    const auto textFileName = [&](std::size_t rank) {
-        return std::string(kSearchTextFolder) + "/" + std::to_string(count - 1 - rank) + ".js";
-    };
-    // The text files first, and the grams of every message while they fit in memory. The grams
-    // come from the text file itself, so that the index holds what the page will read.
-    std::vector<std::uint64_t> postings;
+}
+
+void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
+    std::vector<std::uint64_t> grams;
+    DistinctGrams().Of(UnitsOfText(text), grams, [](std::uint64_t) { return true; });
+    const std::lock_guard lock(lock_);
+    gramCount_ += grams.size();
+    if (gramCount_ * kPostingBytes <= gramBudget_) {
+        for (const std::uint64_t gram : grams) {
+            postings_.push_back(gram << kRankBits | rank);
+        }
+    } else {
+        std::vector<std::uint64_t>().swap(postings_);
+    }
+}
+
+void SearchIndexWriter::Write(const SearchFileSink& write, const SearchFileSource& read) {
+    const auto files = static_cast<std::uint32_t>(
+        std::bit_ceil(std::max<std::size_t>(1, gramCount_ / kPostingsPerIndexFile)));
+    // Each pass makes the index files whose number leaves its remainder; when the grams did not
+    // fit, each pass reads the texts again for its own. The grams come from the text file itself,
+    // so that the index holds what the page will read.
+    const bool held = gramCount_ * kPostingBytes <= gramBudget_;
+    const auto passes = static_cast<std::uint32_t>(
+        std::clamp<std::size_t>(gramCount_ * kPostingBytes / gramBudget_ + 1, 1, files));
     std::vector<std::uint64_t> grams;
     DistinctGrams distinct;
-    std::size_t gramCount = 0;
-    for (std::size_t rank = 0; rank < count; ++rank) {
-        const std::string file = TextFile(count - 1 - rank, entryAt(rank));
-        write(textFileName(rank), file);
-        distinct.Of(UnitsOfTextFile(file), grams, [](std::uint64_t) { return true; });
-        gramCount += grams.size();
-        if (gramCount * kPostingBytes <= gramBudget) {
-            for (const std::uint64_t gram : grams) {
-                postings.push_back(gram << kRankBits | rank);
-            }
-        } else {
-            std::vector<std::uint64_t>().swap(postings);
-        }
-    }
-    const auto files = static_cast<std::uint32_t>(
-        std::bit_ceil(std::max<std::size_t>(1, gramCount / kPostingsPerIndexFile)));
-    // Each pass makes the index files whose number leaves its remainder; when the grams did not
-    // fit, each pass reads the texts again for its own.
-    const bool held = gramCount * kPostingBytes <= gramBudget;
-    const auto passes = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(gramCount * kPostingBytes / gramBudget + 1, 1, files));
     for (std::uint32_t pass = 0; pass < passes; ++pass) {
         if (!held) {
-            postings.clear();
-            for (std::size_t rank = 0; rank < count; ++rank) {
+            postings_.clear();
+            for (std::size_t rank = 0; rank < count_; ++rank) {
                 distinct.Of(
-                    UnitsOfTextFile(read(textFileName(rank))), grams,
+                    UnitsOfTextFile(read(SearchTextFileName(count_, rank))), grams,
                     [&](std::uint64_t gram) { return IndexFileOf(gram, files) % passes == pass; });
                 for (const std::uint64_t gram : grams) {
-                    postings.push_back(gram << kRankBits | rank);
+                    postings_.push_back(gram << kRankBits | rank);
                 }
             }
         }
-        WriteIndexFiles(files, pass, passes, count, postings, write);
+        WriteIndexFiles(files, pass, passes, count_, postings_, write);
     }
     write(kSearchMeta,
-          "krvSearch.meta(" + std::to_string(count) + "," + std::to_string(files) + ");\n");
+          "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) + ");\n");
 }
 
 }  // namespace krvmsg::archive

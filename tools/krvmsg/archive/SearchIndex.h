@@ -13,7 +13,9 @@
 // holds a Chinese character in two bytes where UTF-8 takes three and an escape six.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +35,12 @@ struct SearchEntry {
     std::string text;             // GBK, as krv::MessageText gives it
 };
 
-// The entry of the message of a rank, newest first from 0.
-using SearchEntrySource = std::function<SearchEntry(std::size_t rank)>;
+// The name under the archive's root of the text file of the message of a rank, newest first
+// from 0, among count messages.
+std::string SearchTextFileName(std::size_t count, std::size_t rank);
+// The bytes of that text file.
+std::string SearchTextFile(std::size_t count, std::size_t rank, const SearchEntry& entry);
+
 // Receives each file of the search data: its name under the archive's root and its bytes.
 using SearchFileSink = std::function<void(const std::string& name, std::string_view bytes)>;
 // Gives the bytes of a file that the sink received.
@@ -43,12 +49,29 @@ using SearchFileSource = std::function<std::string(const std::string& name)>;
 // The memory, in bytes, that the grams of the messages may take while the index is made.
 inline constexpr std::size_t kSearchGramBudget = std::size_t{256} << 20;
 
-// Writes every file of the search data for count messages, asking for each entry once, in order
-// of rank. No more than one message's text is held at once: where the grams of all messages take
-// more than gramBudget bytes, the index is made in passes that read the text files again.
-void WriteSearchData(std::size_t count, const SearchEntrySource& entryAt,
-                     const SearchFileSink& write, const SearchFileSource& read,
-                     std::size_t gramBudget = kSearchGramBudget);
+// Makes the index of count messages from their texts, then writes the index files and the meta
+// file. Where the grams of all messages take more than gramBudget bytes, the index is made in
+// passes that read the text files again, holding one message's text at a time.
+class SearchIndexWriter {
+  public:
+    explicit SearchIndexWriter(std::size_t count, std::size_t gramBudget = kSearchGramBudget);
+
+    // Takes the grams of the text (GBK, as in its text file) of the message of a rank; each
+    // message once. The texts of different messages may be given side by side.
+    void Add(std::size_t rank, std::string_view text);
+
+    // With every message's text given and its text file in place, writes the index files and the
+    // meta file.
+    void Write(const SearchFileSink& write, const SearchFileSource& read);
+
+  private:
+    std::size_t count_;
+    std::size_t gramBudget_;
+    std::mutex lock_;
+    // A gram and the rank of a message that holds it, while they fit in the budget.
+    std::vector<std::uint64_t> postings_;
+    std::size_t gramCount_ = 0;
+};
 
 // A JavaScript string literal, in double quotes, that reads as the GBK text gbk when its file is
 // loaded as GBK: Chinese characters stand as their two bytes, every other character that is not
