@@ -72,10 +72,11 @@ const std::vector<char16_t>& CharTable() {
     return table;
 }
 
-char16_t CharAt(std::string_view gbk, std::size_t at, std::size_t length) {
+// chars is CharTable(), which a loop over a text takes once.
+char16_t CharAt(const std::vector<char16_t>& chars, std::string_view gbk, std::size_t at,
+                std::size_t length) {
     const auto lead = static_cast<unsigned char>(gbk[at]);
-    return length == 1 ? CharTable()[lead]
-                       : CharTable()[lead << 8 | static_cast<unsigned char>(gbk[at + 1])];
+    return length == 1 ? chars[lead] : chars[lead << 8 | static_cast<unsigned char>(gbk[at + 1])];
 }
 
 void AppendEscape(std::string& out, char32_t c) {
@@ -343,11 +344,12 @@ char16_t FoldCase(char16_t c) {
 // The characters of a GBK text as the page reads them from its literal (JsLiteralFromGbk),
 // ASCII letters folded to lower case.
 std::u16string UnitsOfText(std::string_view gbk) {
+    const std::vector<char16_t>& chars = CharTable();
     std::u16string units;
     units.reserve(gbk.size());
     for (std::size_t at = 0; at < gbk.size();) {
         const std::size_t length = base::GbkCharLength(gbk, at);
-        units.push_back(FoldCase(CharAt(gbk, at, length)));
+        units.push_back(FoldCase(CharAt(chars, gbk, at, length)));
         at += length;
     }
     return units;
@@ -356,6 +358,7 @@ std::u16string UnitsOfText(std::string_view gbk) {
 // The characters of the text in a text file (its last string), as the page reads them, ASCII
 // letters folded to lower case.
 std::u16string UnitsOfTextFile(std::string_view file) {
+    const std::vector<char16_t>& chars = CharTable();
     const std::size_t start = file.rfind(",\"") + 2;
     const std::size_t end = file.rfind('"');
     std::u16string units;
@@ -367,7 +370,7 @@ std::u16string UnitsOfTextFile(std::string_view file) {
             c = static_cast<char16_t>(std::stoul(std::string(file.substr(at + 2, 4)), nullptr, 16));
             at += 6;
         } else if (byte >= 0x80) {
-            c = CharAt(file, at, 2);
+            c = CharAt(chars, file, at, 2);
             at += 2;
         } else {
             ++at;
@@ -380,20 +383,28 @@ std::u16string UnitsOfTextFile(std::string_view file) {
 }  // namespace
 
 std::string JsLiteralFromGbk(std::string_view gbk) {
+    const std::vector<char16_t>& chars = CharTable();
     std::string literal = "\"";
     literal.reserve(gbk.size() + 2);
+    // The bytes from run on stand as they are and go in at once.
+    std::size_t run = 0;
     for (std::size_t at = 0; at < gbk.size();) {
         const std::size_t length = base::GbkCharLength(gbk, at);
-        const char16_t c = CharAt(gbk, at, length);
-        if (length == 2 && IsPlainChinese(gbk, at, c)) {
-            literal.append(gbk.substr(at, 2));
-        } else if (StandsAsItself(c)) {
+        const char16_t c = CharAt(chars, gbk, at, length);
+        if (length == 2 ? IsPlainChinese(gbk, at, c) : StandsAsItself(c)) {
+            at += length;
+            continue;
+        }
+        literal.append(gbk.substr(run, at - run));
+        if (StandsAsItself(c)) {
             literal.push_back(static_cast<char>(c));
         } else {
             AppendEscape(literal, c);
         }
         at += length;
+        run = at;
     }
+    literal.append(gbk.substr(run));
     literal.push_back('"');
     return literal;
 }
@@ -419,8 +430,10 @@ SearchIndexWriter::SearchIndexWriter(std::size_t count, std::size_t gramBudget)
 }
 
 void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
+    // Each thread keeps its table of grams from one text to the next.
+    thread_local DistinctGrams distinct;
     std::vector<std::uint64_t> grams;
-    DistinctGrams().Of(UnitsOfText(text), grams, [](std::uint64_t) { return true; });
+    distinct.Of(UnitsOfText(text), grams, [](std::uint64_t) { return true; });
     const std::lock_guard lock(lock_);
     gramCount_ += grams.size();
     if (gramCount_ * kPostingBytes <= gramBudget_) {
