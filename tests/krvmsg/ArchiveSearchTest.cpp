@@ -139,15 +139,21 @@ class SearchDataTest : public ::testing::Test {
         const auto write = [&](const std::string& name, std::string_view bytes) {
             std::ofstream(root_ / name, std::ios::binary) << bytes;
         };
-        SearchIndexWriter index(entries_.size(), gramBudget);
-        // Oldest first, as the threads that read the messages may give them.
-        for (std::size_t rank = entries_.size(); rank-- > 0;) {
-            write(SearchTextFileName(entries_.size(), rank),
-                  SearchTextFile(entries_.size(), rank, entries_[rank]));
-            index.Add(rank, entries_[rank].text);
+        {
+            SearchIndexWriter index(entries_.size(), root_ / kSearchFolder / "postings-",
+                                    gramBudget);
+            // Oldest first, as the threads that read the messages may give them.
+            for (std::size_t rank = entries_.size(); rank-- > 0;) {
+                write(SearchTextFileName(entries_.size(), rank),
+                      SearchTextFile(entries_.size(), rank, entries_[rank]));
+                index.Add(rank, entries_[rank].text);
+            }
+            index.Write(write);
         }
-        index.Write(write,
-                    [&](const std::string& name) { return krv::test::ReadFile(root_ / name); });
+        // The grams that waited in files are gone with the writer.
+        for (const auto& entry : fs::directory_iterator(root_ / kSearchFolder)) {
+            EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+        }
     }
 
     void ExpectAnswers(const std::vector<std::string>& queries) {
@@ -183,8 +189,8 @@ const std::vector<std::string> kTexts = {
     Gbk("旧病毒通告 病毒预警"),
 };
 
-// The same texts and queries whether the index is made from grams held in memory or in passes
-// that read the texts again.
+// The same texts and queries whether the index is made from grams held in memory or from many
+// files of sorted grams merged.
 class SearchQueryTest : public SearchDataTest, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
@@ -231,7 +237,7 @@ TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
 INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
                          ::testing::Values(kSearchGramBudget, std::size_t{256}),
                          [](const auto& info) {
-                             return info.index == 0 ? "InMemory" : "InPasses";
+                             return info.index == 0 ? "InMemory" : "InSortedFiles";
                          });
 
 // Enough messages for many index files and results beyond the first page, each holding a

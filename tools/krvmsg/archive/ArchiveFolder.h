@@ -31,6 +31,10 @@ class ArchiveFolder {
     // there, as an interruption would, or cut a file short as a crash in its write would.
     std::function<void(Step, const std::filesystem::path&)> beforeChange;
 
+    // Where a file of that name under the output folder lies, for a file that the export keeps
+    // there for a while under a partial name.
+    std::filesystem::path PathOf(std::string_view name) const { return root_ / name; }
+
     // The bytes of a file of the folder; nothing when there is no such file.
     std::optional<std::string> Read(std::string_view name) const;
 

@@ -36,7 +36,7 @@ ArchiveSearch::ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedM
       messages_(messages),
       rankOf_(messages.size()),
       kept_(messages.size(), 0),
-      index_(messages.size()) {
+      index_(messages.size(), archive.PathOf(std::string(kSearchFolder) + "/postings-")) {
     // Newest first over all categories; equal captions stay in the order of the category pages.
     std::vector<std::pair<std::string, std::size_t>> dated;
     dated.reserve(messages.size());
@@ -80,12 +80,10 @@ void ArchiveSearch::Publish(const std::string& historyDir) {
                              SearchTextFile(count, rank, EntryOf(messages_[at], std::move(text))));
         }
     }
-    index_.Write(
-        [&](const std::string& name, std::string_view bytes) {
-            archive_.Publish(name, bytes);
-            written.insert(name);
-        },
-        [&](const std::string& name) { return archive_.Read(name).value_or(""); });
+    index_.Write([&](const std::string& name, std::string_view bytes) {
+        archive_.Publish(name, bytes);
+        written.insert(name);
+    });
     for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
         archive_.RemoveFilesBut(folder, written);
     }

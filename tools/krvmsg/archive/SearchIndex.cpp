@@ -4,9 +4,12 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "base/Gbk.h"
 #include "platform/Platform.h"
+#include "tools/krvmsg/archive/ArchiveNames.h"
 
 namespace krvmsg::archive {
 namespace {
@@ -16,8 +19,6 @@ namespace {
 constexpr std::size_t kPostingsPerIndexFile = 4096;
 // A gram and a message rank share one 64-bit word: the rank takes the low bits.
 constexpr int kRankBits = 24;
-// A gram with its rank takes one word, and another while the index files are ordered.
-constexpr std::size_t kPostingBytes = 2 * sizeof(std::uint64_t);
 constexpr std::uint64_t kSingle = std::uint64_t{1} << 32;
 constexpr char kDigits64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr char kHex[] = "0123456789abcdef";
@@ -257,61 +258,56 @@ std::uint32_t IndexFileOf(std::uint64_t gram, std::uint32_t files) {
     return GramHash(gram) & (files - 1);
 }
 
-// Writes the index files of one pass from its grams and ranks, which it orders by file (a
-// counting sort into a second array as large), then gram and rank.
-void WriteIndexFiles(std::uint32_t files, std::uint32_t pass, std::uint32_t passes,
-                     std::size_t messages, std::vector<std::uint64_t>& postings,
-                     const SearchFileSink& write) {
-    const std::uint32_t own = (files - pass + passes - 1) / passes;
-    std::vector<std::size_t> starts(own + 1, 0);
+// Writes index file number from the grams and ranks that fall on it, in no particular order.
+void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
+                    std::size_t messages, const SearchFileSink& write) {
+    std::sort(postings.begin(), postings.end());
+    // In the order of their keys: the characters, then the pairs.
+    std::rotate(postings.begin(),
+                std::partition_point(postings.begin(), postings.end(),
+                                     [](std::uint64_t p) { return !((p >> kRankBits) & kSingle); }),
+                postings.end());
+    std::vector<std::uint64_t> keys;
     for (const std::uint64_t posting : postings) {
-        ++starts[IndexFileOf(posting >> kRankBits, files) / passes + 1];
-    }
-    for (std::uint32_t n = 0; n < own; ++n) {
-        starts[n + 1] += starts[n];
-    }
-    std::vector<std::uint64_t> ordered(postings.size());
-    {
-        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-        for (const std::uint64_t posting : postings) {
-            ordered[next[IndexFileOf(posting >> kRankBits, files) / passes]++] = posting;
+        if (keys.empty() || GramKey(posting >> kRankBits) != keys.back()) {
+            keys.push_back(GramKey(posting >> kRankBits));
         }
     }
-    std::vector<std::uint64_t>().swap(postings);
+    const int keyParameter = KeyParameter(keys);
+    BitWriter bits;
+    std::uint64_t previous = 0;
     std::vector<std::uint32_t> ranks;
-    for (std::uint32_t n = 0; n < own; ++n) {
-        const auto begin = ordered.begin() + static_cast<std::ptrdiff_t>(starts[n]);
-        const auto end = ordered.begin() + static_cast<std::ptrdiff_t>(starts[n + 1]);
-        std::sort(begin, end);
-        // In the order of their keys: the characters, then the pairs.
-        std::rotate(begin,
-                    std::partition_point(
-                        begin, end, [](std::uint64_t p) { return !((p >> kRankBits) & kSingle); }),
-                    end);
-        std::vector<std::uint64_t> keys;
-        for (auto at = begin; at != end; ++at) {
-            if (keys.empty() || GramKey(*at >> kRankBits) != keys.back()) {
-                keys.push_back(GramKey(*at >> kRankBits));
-            }
+    for (auto at = postings.begin(); at != postings.end();) {
+        const std::uint64_t gram = *at >> kRankBits;
+        ranks.clear();
+        for (; at != postings.end() && *at >> kRankBits == gram; ++at) {
+            ranks.push_back(*at & ((std::uint32_t{1} << kRankBits) - 1));
         }
-        const int keyParameter = KeyParameter(keys);
-        BitWriter bits;
-        std::uint64_t previous = 0;
-        for (auto at = begin; at != end;) {
-            const std::uint64_t gram = *at >> kRankBits;
-            ranks.clear();
-            for (; at != end && *at >> kRankBits == gram; ++at) {
-                ranks.push_back(*at & ((std::uint32_t{1} << kRankBits) - 1));
-            }
-            const std::uint64_t key = GramKey(gram);
-            AppendEntry(bits, key - previous, keyParameter, ranks, messages);
-            previous = key + 1;
-        }
-        const std::uint32_t number = n * passes + pass;
-        write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
-              "krvSearch.index(" + std::to_string(number) + "," + std::to_string(keyParameter) +
-                  "," + std::to_string(keys.size()) + ",\"" + bits.Finish() + "\");\n");
+        const std::uint64_t key = GramKey(gram);
+        AppendEntry(bits, key - previous, keyParameter, ranks, messages);
+        previous = key + 1;
     }
+    write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
+          "krvSearch.index(" + std::to_string(number) + "," + std::to_string(keyParameter) + "," +
+              std::to_string(keys.size()) + ",\"" + bits.Finish() + "\");\n");
+}
+
+// The order in which postings are sorted before the number of index files is known: by their
+// gram's hash read from its lowest bit up, so that the postings of one index file lie together
+// whatever that number (a power of two).
+bool ComesFirst(std::uint64_t a, std::uint64_t b) {
+    const std::uint32_t ha = GramHash(a >> kRankBits);
+    const std::uint32_t hb = GramHash(b >> kRankBits);
+    const auto reversed = [](std::uint32_t h) {
+        h = (h & 0x55555555u) << 1 | (h >> 1 & 0x55555555u);
+        h = (h & 0x33333333u) << 2 | (h >> 2 & 0x33333333u);
+        h = (h & 0x0F0F0F0Fu) << 4 | (h >> 4 & 0x0F0F0F0Fu);
+        h = (h & 0x00FF00FFu) << 8 | (h >> 8 & 0x00FF00FFu);
+        return std::rotl(h, 16);
+    };
+    const std::uint32_t ra = reversed(ha);
+    const std::uint32_t rb = reversed(hb);
+    return ra != rb ? ra < rb : a < b;
 }
 
 }  // namespace
@@ -351,31 +347,6 @@ std::u16string UnitsOfText(std::string_view gbk) {
         const std::size_t length = base::GbkCharLength(gbk, at);
         units.push_back(FoldCase(CharAt(chars, gbk, at, length)));
         at += length;
-    }
-    return units;
-}
-
-// The characters of the text in a text file (its last string), as the page reads them, ASCII
-// letters folded to lower case.
-std::u16string UnitsOfTextFile(std::string_view file) {
-    const std::vector<char16_t>& chars = CharTable();
-    const std::size_t start = file.rfind(",\"") + 2;
-    const std::size_t end = file.rfind('"');
-    std::u16string units;
-    units.reserve(end - start);
-    for (std::size_t at = start; at < end;) {
-        const auto byte = static_cast<unsigned char>(file[at]);
-        char16_t c = byte;
-        if (byte == '\\') {
-            c = static_cast<char16_t>(std::stoul(std::string(file.substr(at + 2, 4)), nullptr, 16));
-            at += 6;
-        } else if (byte >= 0x80) {
-            c = CharAt(chars, file, at, 2);
-            at += 2;
-        } else {
-            ++at;
-        }
-        units.push_back(FoldCase(c));
     }
     return units;
 }
@@ -422,12 +393,71 @@ std::string JsLiteralFromUtf8(std::string_view utf8) {
     return literal;
 }
 
-SearchIndexWriter::SearchIndexWriter(std::size_t count, std::size_t gramBudget)
-    : count_(count), gramBudget_(gramBudget) {
+// Postings in the order ComesFirst gives, in a file of their own while the index is made.
+class SearchIndexWriter::RunFile {
+  public:
+    RunFile(const std::filesystem::path& path, const std::vector<std::uint64_t>& postings)
+        : native_(path), path_(platform::StorePath(path)), left_(postings.size()) {
+        platform::WriteWholeFile(path_, {reinterpret_cast<const char*>(postings.data()),
+                                         postings.size() * sizeof(std::uint64_t)});
+        file_ = platform::InputFile(path_);
+    }
+    ~RunFile() {
+        file_ = platform::InputFile();
+        // A file that cannot be removed is a partial file, which the next export removes.
+        std::error_code ignored;
+        std::filesystem::remove(native_, ignored);
+    }
+    RunFile(const RunFile&) = delete;
+    RunFile& operator=(const RunFile&) = delete;
+
+    // The next posting; false after the last.
+    bool Next(std::uint64_t& posting) {
+        if (at_ == held_.size()) {
+            if (left_ == 0) {
+                return false;
+            }
+            held_.resize(std::min<std::size_t>(left_, kHeld));
+            std::size_t got = 0;
+            const std::size_t want = held_.size() * sizeof(std::uint64_t);
+            while (got < want) {
+                const std::size_t read = file_.ReadAt(
+                    offset_ + got, reinterpret_cast<char*>(held_.data()) + got, want - got);
+                if (read == 0) {
+                    throw platform::Error("Stream read error");
+                }
+                got += read;
+            }
+            offset_ += want;
+            left_ -= held_.size();
+            at_ = 0;
+        }
+        posting = held_[at_++];
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kHeld = 1024;
+    std::filesystem::path native_;
+    std::string path_;
+    platform::InputFile file_;
+    std::uint64_t offset_ = 0;
+    std::size_t left_;
+    std::vector<std::uint64_t> held_;
+    std::size_t at_ = 0;
+};
+
+SearchIndexWriter::SearchIndexWriter(std::size_t count, std::filesystem::path runs,
+                                     std::size_t gramBudget)
+    : count_(count),
+      runs_(std::move(runs)),
+      capacity_(std::max<std::size_t>(1, gramBudget / sizeof(std::uint64_t))) {
     if (count >= (std::size_t{1} << kRankBits)) {
         throw platform::Error("Too many messages to index");
     }
 }
+
+SearchIndexWriter::~SearchIndexWriter() = default;
 
 void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
     // Each thread keeps its table of grams from one text to the next.
@@ -436,39 +466,85 @@ void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
     distinct.Of(UnitsOfText(text), grams, [](std::uint64_t) { return true; });
     const std::lock_guard lock(lock_);
     gramCount_ += grams.size();
-    if (gramCount_ * kPostingBytes <= gramBudget_) {
-        for (const std::uint64_t gram : grams) {
-            postings_.push_back(gram << kRankBits | rank);
+    for (const std::uint64_t gram : grams) {
+        if (postings_.size() == capacity_) {
+            Spill();
         }
-    } else {
-        std::vector<std::uint64_t>().swap(postings_);
+        postings_.push_back(gram << kRankBits | rank);
     }
 }
 
-void SearchIndexWriter::Write(const SearchFileSink& write, const SearchFileSource& read) {
+void SearchIndexWriter::Spill() {
+    std::sort(postings_.begin(), postings_.end(), ComesFirst);
+    std::filesystem::path path = runs_;
+    path += std::to_string(runFiles_.size()) + kPartialSuffix;
+    runFiles_.push_back(std::make_unique<RunFile>(path, postings_));
+    postings_.clear();
+}
+
+void SearchIndexWriter::Write(const SearchFileSink& write) {
     const auto files = static_cast<std::uint32_t>(
         std::bit_ceil(std::max<std::size_t>(1, gramCount_ / kPostingsPerIndexFile)));
-    // Each pass makes the index files whose number leaves its remainder; when the grams did not
-    // fit, each pass reads the texts again for its own. The grams come from the text file itself,
-    // so that the index holds what the page will read.
-    const bool held = gramCount_ * kPostingBytes <= gramBudget_;
-    const auto passes = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(gramCount_ * kPostingBytes / gramBudget_ + 1, 1, files));
-    std::vector<std::uint64_t> grams;
-    DistinctGrams distinct;
-    for (std::uint32_t pass = 0; pass < passes; ++pass) {
-        if (!held) {
-            postings_.clear();
-            for (std::size_t rank = 0; rank < count_; ++rank) {
-                distinct.Of(
-                    UnitsOfTextFile(read(SearchTextFileName(count_, rank))), grams,
-                    [&](std::uint64_t gram) { return IndexFileOf(gram, files) % passes == pass; });
-                for (const std::uint64_t gram : grams) {
-                    postings_.push_back(gram << kRankBits | rank);
-                }
+    // The postings come file after file; a file that no gram falls on is written empty.
+    std::vector<bool> written(files, false);
+    std::vector<std::uint64_t> group;
+    std::uint32_t current = 0;
+    const auto flush = [&] {
+        if (!group.empty()) {
+            WriteIndexFile(current, group, count_, write);
+            written[current] = true;
+            group.clear();
+        }
+    };
+    const auto take = [&](std::uint64_t posting) {
+        const std::uint32_t file = IndexFileOf(posting >> kRankBits, files);
+        if (file != current) {
+            flush();
+            current = file;
+        }
+        group.push_back(posting);
+    };
+    if (runFiles_.empty()) {
+        std::sort(postings_.begin(), postings_.end(), ComesFirst);
+        for (const std::uint64_t posting : postings_) {
+            take(posting);
+        }
+        std::vector<std::uint64_t>().swap(postings_);
+    } else {
+        if (!postings_.empty()) {
+            Spill();
+        }
+        std::vector<std::uint64_t>().swap(postings_);
+        // The first posting of each run, the one that comes first on top.
+        const auto later = [](const std::pair<std::uint64_t, std::size_t>& a,
+                              const std::pair<std::uint64_t, std::size_t>& b) {
+            return ComesFirst(b.first, a.first);
+        };
+        std::vector<std::pair<std::uint64_t, std::size_t>> heads;
+        for (std::size_t run = 0; run < runFiles_.size(); ++run) {
+            std::uint64_t posting = 0;
+            if (runFiles_[run]->Next(posting)) {
+                heads.emplace_back(posting, run);
             }
         }
-        WriteIndexFiles(files, pass, passes, count_, postings_, write);
+        std::make_heap(heads.begin(), heads.end(), later);
+        while (!heads.empty()) {
+            std::pop_heap(heads.begin(), heads.end(), later);
+            auto& [posting, run] = heads.back();
+            take(posting);
+            if (runFiles_[run]->Next(posting)) {
+                std::push_heap(heads.begin(), heads.end(), later);
+            } else {
+                heads.pop_back();
+            }
+        }
+        runFiles_.clear();
+    }
+    flush();
+    for (std::uint32_t n = 0; n < files; ++n) {
+        if (!written[n]) {
+            WriteIndexFile(n, group, count_, write);
+        }
     }
     write(kSearchMeta,
           "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) + ");\n");

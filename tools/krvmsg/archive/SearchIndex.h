@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -43,33 +45,41 @@ std::string SearchTextFile(std::size_t count, std::size_t rank, const SearchEntr
 
 // Receives each file of the search data: its name under the archive's root and its bytes.
 using SearchFileSink = std::function<void(const std::string& name, std::string_view bytes)>;
-// Gives the bytes of a file that the sink received.
-using SearchFileSource = std::function<std::string(const std::string& name)>;
 
-// The memory, in bytes, that the grams of the messages may take while the index is made.
-inline constexpr std::size_t kSearchGramBudget = std::size_t{256} << 20;
+// The memory, in bytes, that the grams of the messages may take while the index is made; those
+// beyond it wait in files, each sorted, until the index files are written.
+inline constexpr std::size_t kSearchGramBudget = std::size_t{2} << 20;
 
 // Makes the index of count messages from their texts, then writes the index files and the meta
-// file. Where the grams of all messages take more than gramBudget bytes, the index is made in
-// passes that read the text files again, holding one message's text at a time.
+// file. The grams held in memory take at most gramBudget bytes: each time they fill it, they go
+// sorted into a file of their own, named runs followed by a number; the files are merged when
+// the index is written and removed with this writer.
 class SearchIndexWriter {
   public:
-    explicit SearchIndexWriter(std::size_t count, std::size_t gramBudget = kSearchGramBudget);
+    SearchIndexWriter(std::size_t count, std::filesystem::path runs,
+                      std::size_t gramBudget = kSearchGramBudget);
+    ~SearchIndexWriter();
+    SearchIndexWriter(const SearchIndexWriter&) = delete;
+    SearchIndexWriter& operator=(const SearchIndexWriter&) = delete;
 
     // Takes the grams of the text (GBK, as in its text file) of the message of a rank; each
     // message once. The texts of different messages may be given side by side.
     void Add(std::size_t rank, std::string_view text);
 
-    // With every message's text given and its text file in place, writes the index files and the
-    // meta file.
-    void Write(const SearchFileSink& write, const SearchFileSource& read);
+    // With every message's text given, writes the index files and the meta file.
+    void Write(const SearchFileSink& write);
 
   private:
+    class RunFile;
+    void Spill();
+
     std::size_t count_;
-    std::size_t gramBudget_;
+    std::filesystem::path runs_;
+    std::size_t capacity_;
     std::mutex lock_;
-    // A gram and the rank of a message that holds it, while they fit in the budget.
+    // A gram and the rank of a message that holds it, as one word.
     std::vector<std::uint64_t> postings_;
+    std::vector<std::unique_ptr<RunFile>> runFiles_;
     std::size_t gramCount_ = 0;
 };
 
