@@ -120,34 +120,30 @@ std::uint32_t GramHash(std::uint64_t gram) {
     return hash;
 }
 
-// Gives every character and pair of adjacent characters of a text that keep takes, once each
-// and in no particular order. An open-addressing table marks the grams seen; a slot counts as
-// empty unless marked for the current text, so that it is never cleared.
+// Gives every character and pair of adjacent characters of a text, once each and in no
+// particular order. An open-addressing table marks the grams seen; a slot counts as empty unless
+// marked for the current text, so that it is never cleared. A text uses as much of the table as
+// its size asks, so that a short one stays in the cache after a long one.
 class DistinctGrams {
   public:
-    template <typename Keep>
-    void Of(const std::u16string& units, std::vector<std::uint64_t>& grams, const Keep& keep) {
+    void Of(const std::u16string& units, std::vector<std::uint64_t>& grams) {
         grams.clear();
         const std::size_t size = std::bit_ceil(4 * units.size() + 16);
         if (size > slots_.size()) {
-            slots_.assign(size, 0);
-            marks_.assign(size, 0);
+            slots_.assign(size, Slot{});
         }
         ++text_;
-        const std::size_t mask = slots_.size() - 1;
+        const std::size_t mask = size - 1;
         const auto add = [&](std::uint64_t gram) {
-            if (!keep(gram)) {
-                return;
-            }
             for (std::size_t at = (gram * 0x9E3779B97F4A7C15u) >> 20 & mask;;
                  at = (at + 1) & mask) {
-                if (marks_[at] != text_) {
-                    marks_[at] = text_;
-                    slots_[at] = gram;
+                Slot& slot = slots_[at];
+                if (slot.mark != text_) {
+                    slot = {gram, text_};
                     grams.push_back(gram);
                     return;
                 }
-                if (slots_[at] == gram) {
+                if (slot.gram == gram) {
                     return;
                 }
             }
@@ -161,8 +157,11 @@ class DistinctGrams {
     }
 
   private:
-    std::vector<std::uint64_t> slots_;
-    std::vector<std::uint32_t> marks_;
+    struct Slot {
+        std::uint64_t gram = 0;
+        std::uint32_t mark = 0;
+    };
+    std::vector<Slot> slots_;
     std::uint32_t text_ = 0;
 };
 
@@ -463,7 +462,7 @@ void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
     // Each thread keeps its table of grams from one text to the next.
     thread_local DistinctGrams distinct;
     std::vector<std::uint64_t> grams;
-    distinct.Of(UnitsOfText(text), grams, [](std::uint64_t) { return true; });
+    distinct.Of(UnitsOfText(text), grams);
     const std::lock_guard lock(lock_);
     gramCount_ += grams.size();
     for (const std::uint64_t gram : grams) {
