@@ -36,7 +36,9 @@ ArchiveSearch::ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedM
       messages_(messages),
       rankOf_(messages.size()),
       kept_(messages.size(), 0),
-      index_(messages.size(), archive.PathOf(std::string(kSearchFolder) + "/postings-")) {
+      // Among the partial files of the output folder, which the end of the next export removes
+      // when this one is cut short.
+      index_(messages.size(), archive.PathOf("search-postings-")) {
     // Newest first over all categories; equal captions stay in the order of the category pages.
     std::vector<std::pair<std::string, std::size_t>> dated;
     dated.reserve(messages.size());
