@@ -11,12 +11,19 @@ constexpr std::size_t kDeviceQueueDepth = 14;
 // under a hundred under Wine; from a solid-state disk most take a few hundred.
 constexpr std::chrono::microseconds kWaitedRead{250};
 
+std::size_t Cores() {
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 }  // namespace
 
 ReadAheadDepth MachineReadAheadDepth() {
-    const std::size_t threads =
-        std::max(std::thread::hardware_concurrency(), 1u) + kDeviceQueueDepth;
+    const std::size_t threads = Cores() + kDeviceQueueDepth;
     return {threads, 2 * threads, kWaitedRead};
+}
+
+ReadAheadDepth MachineWorkDepth() {
+    return {Cores(), 2 * Cores()};
 }
 
 }  // namespace krv

@@ -44,6 +44,13 @@ struct ReadAheadDepth {
 // make such reads slower still).
 ReadAheadDepth MachineReadAheadDepth();
 
+// The depth for reads whose cost is the work done on what was read rather than the wait for the
+// disk, such as finding a text in every message: a thread per core, all started with the first
+// items, since that work pays for handing it to a thread even when the files come from the page
+// cache (where the rule of MachineReadAheadDepth would keep it on one core), and a window twice
+// as deep. Give such reads in runs of several files, so that the threads meet seldom.
+ReadAheadDepth MachineWorkDepth();
+
 // Reads the items given to it ahead, on a pool of at most depth.threads threads that it starts
 // as items come and that ends with it, and hands the results over in the order given; until
 // reads wait (see ReadAheadDepth::waitedRead) the owner reads each item itself. At most

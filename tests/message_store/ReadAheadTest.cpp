@@ -106,7 +106,8 @@ TEST_P(ReadAheadTest, HandsOverWhatOneByOneReadsHandOver) {
     const Script& script = GetParam();
     const Outcome expected = OneByOne(script);
     for (const krv::ReadAheadDepth depth :
-         {kSmallDepth, kSmallDepthOnceReadsWait, krv::MachineReadAheadDepth()}) {
+         {kSmallDepth, kSmallDepthOnceReadsWait, krv::MachineReadAheadDepth(),
+          krv::MachineWorkDepth()}) {
         SCOPED_TRACE(std::to_string(depth.threads) + " threads, window " +
                      std::to_string(depth.window));
         const std::size_t threadsBefore = krv::test::ThreadCount();
@@ -201,12 +202,15 @@ TEST(ReadAhead, KeepsSeveralReadsInFlight) {
 }
 
 // Reads that do not wait are read by the owner itself, with no thread; once several of them wait,
-// the rest run ahead on threads.
+// the rest run ahead on threads. The depth for work runs ahead from the first item, waits or not.
 struct WaitCase {
     const char* name;
     std::chrono::microseconds read;
+    krv::ReadAheadDepth depth;
     bool threads;
 };
+
+const krv::ReadAheadDepth kOnceReadsWait{3, 6, std::chrono::microseconds(500)};
 
 void PrintTo(const WaitCase& c, std::ostream* out) {
     *out << c.name;
@@ -216,7 +220,6 @@ class ReadAheadWaitTest : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(ReadAheadWaitTest, StartsThreadsOnlyOnceReadsWait) {
     const std::size_t threadsBefore = krv::test::ThreadCount();
-    const krv::ReadAheadDepth depth{3, 6, std::chrono::microseconds(500)};
     std::size_t mostThreads = 0;
     std::vector<int> results;
     krv::ReadEachInOrder<int, int>(
@@ -229,7 +232,7 @@ TEST_P(ReadAheadWaitTest, StartsThreadsOnlyOnceReadsWait) {
             results.push_back(result);
             mostThreads = std::max(mostThreads, krv::test::ThreadCount());
         },
-        depth);
+        GetParam().depth);
 
     EXPECT_EQ(results.size(), 40u);
     EXPECT_TRUE(std::is_sorted(results.begin(), results.end()));
@@ -239,8 +242,10 @@ TEST_P(ReadAheadWaitTest, StartsThreadsOnlyOnceReadsWait) {
 
 INSTANTIATE_TEST_SUITE_P(
     ReadAhead, ReadAheadWaitTest,
-    ::testing::Values(WaitCase{"FromTheCache", std::chrono::microseconds(0), false},
-                      WaitCase{"FromTheDisk", std::chrono::microseconds(2000), true}),
+    ::testing::Values(
+        WaitCase{"FromTheCache", std::chrono::microseconds(0), kOnceReadsWait, false},
+        WaitCase{"FromTheDisk", std::chrono::microseconds(2000), kOnceReadsWait, true},
+        WaitCase{"WorkFromTheCache", std::chrono::microseconds(0), krv::MachineWorkDepth(), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The pool's threads end with the reads, also when results were never taken.

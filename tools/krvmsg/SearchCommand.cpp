@@ -1,6 +1,7 @@
 // krvmsg search HISTORY_DIR TEXT [CATEGORY]
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +16,10 @@
 #include "message_store/Categories.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageText.h"
+#include "message_store/ReadAhead.h"
 #include "platform/Platform.h"
 #include "tools/krvmsg/Commands.h"
 #include "tools/krvmsg/Excerpt.h"
-#include "tools/krvmsg/OrderedWork.h"
 #include "tools/krvmsg/Output.h"
 
 namespace krvmsg {
@@ -91,6 +92,16 @@ Finding Search(const std::string& path, const std::string& text, bool highlight)
     return finding;
 }
 
+// The messages are searched in runs of this many, so that the threads meet seldom.
+constexpr std::size_t kRun = 16;
+
+// The findings of the messages of one run, from its first, and the error that ended it early.
+struct RunFindings {
+    std::size_t first = 0;
+    std::vector<Finding> findings;
+    std::exception_ptr error;
+};
+
 }  // namespace
 
 int RunSearch(const Arguments& args) {
@@ -127,22 +138,43 @@ int RunSearch(const Arguments& args) {
     const bool highlight = ColourOnStandardOutput();
     bool anyMatched = false;
     std::vector<std::string> errors;
-    RunInOrder<Finding>(
-        messages.size(),
-        [&](std::size_t at) {
-            return Search(krv::MessagePath(historyDir, messages[at].fileName), *text, highlight);
+    // Finding the text is work for the cores rather than a wait for the disk.
+    krv::ReadEachInOrder<std::size_t, RunFindings>(
+        [&](const auto& found) {
+            for (std::size_t first = 0; first < messages.size(); first += kRun) {
+                found(first);
+            }
         },
-        [&](std::size_t at, Finding& finding) {
-            const Message& message = messages[at];
-            if (finding.matched) {
-                anyMatched = true;
-                PrintLine(std::to_string(message.category) + "\t" + message.dateCaption + "\t" +
-                          finding.title + "\t" + message.fileName + "\t" + finding.excerpt);
+        [&](std::size_t first) {
+            RunFindings run{first, {}, nullptr};
+            try {
+                for (std::size_t at = first; at < std::min(messages.size(), first + kRun); ++at) {
+                    run.findings.push_back(Search(
+                        krv::MessagePath(historyDir, messages[at].fileName), *text, highlight));
+                }
+            } catch (...) {
+                run.error = std::current_exception();
             }
-            if (!finding.readError.empty()) {
-                errors.push_back(message.fileName + ": " + finding.readError);
+            return run;
+        },
+        [&](const RunFindings& run) {
+            for (std::size_t at = 0; at < run.findings.size(); ++at) {
+                const Message& message = messages[run.first + at];
+                const Finding& finding = run.findings[at];
+                if (finding.matched) {
+                    anyMatched = true;
+                    PrintLine(std::to_string(message.category) + "\t" + message.dateCaption + "\t" +
+                              finding.title + "\t" + message.fileName + "\t" + finding.excerpt);
+                }
+                if (!finding.readError.empty()) {
+                    errors.push_back(message.fileName + ": " + finding.readError);
+                }
             }
-        });
+            if (run.error) {
+                std::rethrow_exception(run.error);
+            }
+        },
+        krv::MachineWorkDepth());
     // As list reports them: each message that could not be read, after the lines.
     for (const std::string& error : errors) {
         PrintError(error);

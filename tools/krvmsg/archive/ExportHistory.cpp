@@ -78,7 +78,7 @@ void WritePages(const std::vector<CategoryList>& lists,
 }  // namespace
 
 ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive,
-                           const ExportProgress& progress, unsigned threads) {
+                           const ExportProgress& progress, krv::ReadAheadDepth depth) {
     ExportPlan plan = PlanExport(historyDir, archive);
     // With the pages in place, no page is written and none needs its neighbours.
     const std::vector<CategoryList> lists =
@@ -91,7 +91,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
                                n + 1 < list.messages.size() ? list.messages[n + 1] : nullptr);
         }
     }
-    WriteMessageFolders(historyDir, plan, archive, progress, threads);
+    WriteMessageFolders(historyDir, plan, archive, progress, depth);
 
     ExportResult result;
     result.messages = plan.messages.size();
