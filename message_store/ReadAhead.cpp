@@ -22,8 +22,18 @@ ReadAheadDepth MachineReadAheadDepth() {
     return {threads, 2 * threads, kWaitedRead};
 }
 
+// Runs of this many page-cache reads cost several times a hand-over from one thread to another.
+constexpr std::size_t kRun = 16;
+
 ReadAheadDepth MachineWorkDepth() {
-    return {Cores(), 2 * Cores()};
+    return {Cores(), 2 * Cores(), std::chrono::microseconds(0), kRun};
+}
+
+ReadAheadDepth MachineRunsReadAheadDepth() {
+    ReadAheadDepth depth = MachineReadAheadDepth();
+    depth.waitedRead = std::chrono::microseconds(0);
+    depth.run = kRun;
+    return depth;
 }
 
 }  // namespace krv

@@ -1,7 +1,6 @@
 // krvmsg search HISTORY_DIR TEXT [CATEGORY]
 #include <algorithm>
 #include <cstddef>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,16 +91,6 @@ Finding Search(const std::string& path, const std::string& text, bool highlight)
     return finding;
 }
 
-// The messages are searched in runs of this many, so that the threads meet seldom.
-constexpr std::size_t kRun = 16;
-
-// The findings of the messages of one run, from its first, and the error that ended it early.
-struct RunFindings {
-    std::size_t first = 0;
-    std::vector<Finding> findings;
-    std::exception_ptr error;
-};
-
 }  // namespace
 
 int RunSearch(const Arguments& args) {
@@ -139,39 +128,25 @@ int RunSearch(const Arguments& args) {
     bool anyMatched = false;
     std::vector<std::string> errors;
     // Finding the text is work for the cores rather than a wait for the disk.
-    krv::ReadEachInOrder<std::size_t, RunFindings>(
+    krv::ReadEachInOrder<std::size_t, Finding>(
         [&](const auto& found) {
-            for (std::size_t first = 0; first < messages.size(); first += kRun) {
-                found(first);
+            for (std::size_t at = 0; at < messages.size(); ++at) {
+                found(at);
             }
         },
-        [&](std::size_t first) {
-            RunFindings run{first, {}, nullptr};
-            try {
-                for (std::size_t at = first; at < std::min(messages.size(), first + kRun); ++at) {
-                    run.findings.push_back(Search(
-                        krv::MessagePath(historyDir, messages[at].fileName), *text, highlight));
-                }
-            } catch (...) {
-                run.error = std::current_exception();
-            }
-            return run;
+        [&](std::size_t at) {
+            return Search(krv::MessagePath(historyDir, messages[at].fileName), *text, highlight);
         },
-        [&](const RunFindings& run) {
-            for (std::size_t at = 0; at < run.findings.size(); ++at) {
-                const Message& message = messages[run.first + at];
-                const Finding& finding = run.findings[at];
-                if (finding.matched) {
-                    anyMatched = true;
-                    PrintLine(std::to_string(message.category) + "\t" + message.dateCaption + "\t" +
-                              finding.title + "\t" + message.fileName + "\t" + finding.excerpt);
-                }
-                if (!finding.readError.empty()) {
-                    errors.push_back(message.fileName + ": " + finding.readError);
-                }
+        // The findings come in the order of the messages.
+        [&, at = std::size_t{0}](const Finding& finding) mutable {
+            const Message& message = messages[at++];
+            if (finding.matched) {
+                anyMatched = true;
+                PrintLine(std::to_string(message.category) + "\t" + message.dateCaption + "\t" +
+                          finding.title + "\t" + message.fileName + "\t" + finding.excerpt);
             }
-            if (run.error) {
-                std::rethrow_exception(run.error);
+            if (!finding.readError.empty()) {
+                errors.push_back(message.fileName + ": " + finding.readError);
             }
         },
         krv::MachineWorkDepth());
