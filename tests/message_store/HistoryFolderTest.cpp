@@ -644,7 +644,7 @@ TEST_P(HistoryFolderReadAheadTest, ListsWhatOneByOneReadsList) {
             dir, "4", [&](const krv::HistoryEntry& entry) { entries.push_back(entry); }, depth);
 
         EXPECT_EQ(Flattened(entries), expected);
-        EXPECT_EQ(krv::test::ThreadCount(), threads);
+        EXPECT_EQ(krv::test::ThreadCountOnceJoinedEnd(threads), threads);
 #ifndef _WIN32
         EXPECT_EQ(OpenDescriptorCount(), descriptors);
 #endif

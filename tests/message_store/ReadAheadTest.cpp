@@ -147,7 +147,7 @@ TEST_P(ReadAheadTest, HandsOverWhatOneByOneReadsHandOver) {
         });
 
         EXPECT_EQ(outcome, expected);
-        EXPECT_EQ(krv::test::ThreadCount(), threadsBefore);
+        EXPECT_EQ(krv::test::ThreadCountOnceJoinedEnd(threadsBefore), threadsBefore);
         EXPECT_EQ(inFlight, 0);
         EXPECT_LE(mostInFlight, static_cast<int>(depth.threads));
         EXPECT_LE(mostHeld, static_cast<int>(depth.window * depth.run));
@@ -242,7 +242,7 @@ TEST_P(ReadAheadWaitTest, StartsThreadsOnlyOnceReadsWait) {
     EXPECT_EQ(results.size(), 40u);
     EXPECT_TRUE(std::is_sorted(results.begin(), results.end()));
     EXPECT_EQ(mostThreads > threadsBefore, GetParam().threads);
-    EXPECT_EQ(krv::test::ThreadCount(), threadsBefore);
+    EXPECT_EQ(krv::test::ThreadCountOnceJoinedEnd(threadsBefore), threadsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,7 +274,7 @@ TEST(ReadAhead, EndingDropsResultsNotTakenAndJoinsItsThreads) {
         EXPECT_FALSE(ahead.Full());
         EXPECT_GT(krv::test::ThreadCount(), threadsBefore);
     }
-    EXPECT_EQ(krv::test::ThreadCount(), threadsBefore);
+    EXPECT_EQ(krv::test::ThreadCountOnceJoinedEnd(threadsBefore), threadsBefore);
     EXPECT_LE(reads, 6);
 }
 
