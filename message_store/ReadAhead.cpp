@@ -11,12 +11,29 @@ constexpr std::size_t kDeviceQueueDepth = 14;
 // under a hundred under Wine; from a solid-state disk most take a few hundred.
 constexpr std::chrono::microseconds kWaitedRead{250};
 
+std::size_t Cores() {
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 }  // namespace
 
 ReadAheadDepth MachineReadAheadDepth() {
-    const std::size_t threads =
-        std::max(std::thread::hardware_concurrency(), 1u) + kDeviceQueueDepth;
+    const std::size_t threads = Cores() + kDeviceQueueDepth;
     return {threads, 2 * threads, kWaitedRead};
+}
+
+// Runs of this many page-cache reads cost several times a hand-over from one thread to another.
+constexpr std::size_t kRun = 16;
+
+ReadAheadDepth MachineWorkDepth() {
+    return {Cores(), 2 * Cores(), std::chrono::microseconds(0), kRun};
+}
+
+ReadAheadDepth MachineRunsReadAheadDepth() {
+    ReadAheadDepth depth = MachineReadAheadDepth();
+    depth.waitedRead = std::chrono::microseconds(0);
+    depth.run = kRun;
+    return depth;
 }
 
 }  // namespace krv

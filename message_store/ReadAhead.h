@@ -34,6 +34,10 @@ struct ReadAheadDepth {
     // have, the owner reads each item itself when it takes it, with no thread; zero reads ahead
     // from the first item.
     std::chrono::microseconds waitedRead{0};
+    // Items that one thread reads in a row and hands over together: more than one where a read
+    // costs little beside handing it to a thread and back, so that the threads meet seldom. The
+    // threads and the window then count runs of items.
+    std::size_t run = 1;
 };
 
 // The depth for this machine: a thread per core for the work that each read does, a fixed number
@@ -43,6 +47,19 @@ struct ReadAheadDepth {
 // to another thread and back (and under Wine, whose server serialises every open, more threads
 // make such reads slower still).
 ReadAheadDepth MachineReadAheadDepth();
+
+// The depth for reads whose cost is the work done on what was read rather than the wait for the
+// disk, such as finding a text in every message: a thread per core, all started with the first
+// items, since that work pays for handing it to a thread even when the files come from the page
+// cache (where the rule of MachineReadAheadDepth would keep it on one core), a window twice as
+// deep, and runs of 16 items.
+ReadAheadDepth MachineWorkDepth();
+
+// The depth for a native listing: the threads and the window of MachineReadAheadDepth, in runs of
+// 16 files, ahead from the first run. Natively a read from the page cache is cheap to hand to a
+// thread in a run of many, so the listing uses the cores whether reads wait or not; under Wine,
+// whose server serialises every open, it is not, and the window keeps MachineReadAheadDepth.
+ReadAheadDepth MachineRunsReadAheadDepth();
 
 // Reads the items given to it ahead, on a pool of at most depth.threads threads that it starts
 // as items come and that ends with it, and hands the results over in the order given; until
@@ -229,15 +246,10 @@ class ReadAhead {
     std::vector<std::jthread> pool_;
 };
 
-// Reads the items that search finds ahead, and hands each result to onResult on the caller's
-// thread, in the order found: exactly what a loop that reads each item as the search finds it
-// hands over, errors included. search(found) calls found(item) for each item in turn. A read's
-// error reaches the caller once the results before it have been handed over; the search's own
-// error once the results of the items found before it have; an error of onResult at once. Every
-// read has ended and every thread of the pool been joined when this returns or raises.
+// ReadEachInOrder one item at a time.
 template <class Item, class Result, class Search, class OnResult>
-void ReadEachInOrder(Search&& search, typename ReadAhead<Item, Result>::Read read,
-                     OnResult&& onResult, ReadAheadDepth depth = MachineReadAheadDepth()) {
+void ReadItemsInOrder(Search&& search, typename ReadAhead<Item, Result>::Read read,
+                      OnResult&& onResult, ReadAheadDepth depth) {
     ReadAhead<Item, Result> reads(std::move(read), depth);
     bool handingOver = false;
     const auto handOver = [&] {
@@ -264,6 +276,81 @@ void ReadEachInOrder(Search&& search, typename ReadAhead<Item, Result>::Read rea
     }
     while (!reads.Empty()) {
         handOver();
+    }
+}
+
+// The results of a run of items read in a row, from its first, and the error of the read that
+// ended it early.
+template <class Result>
+struct ReadRun {
+    std::vector<Result> results;
+    std::exception_ptr error;
+};
+
+// ReadEachInOrder over runs of depth.run items: each run read in a row by one thread and handed
+// over whole, its results one at a time and a read's error after the results before it; the last
+// run, and the run that a failing search leaves, may be shorter.
+template <class Item, class Result, class Search, class OnResult>
+void ReadRunsInOrder(Search& search, const std::function<Result(const Item&)>& read,
+                     OnResult& onResult, ReadAheadDepth depth) {
+    const std::size_t size = std::exchange(depth.run, 1);
+    ReadItemsInOrder<std::vector<Item>, ReadRun<Result>>(
+        [&](const auto& found) {
+            std::vector<Item> run;
+            try {
+                search([&](Item item) {
+                    run.push_back(std::move(item));
+                    if (run.size() == size) {
+                        found(std::exchange(run, {}));
+                    }
+                });
+            } catch (...) {
+                // One-by-one reads would have read the items found before the search failed.
+                if (!run.empty()) {
+                    found(std::exchange(run, {}));
+                }
+                throw;
+            }
+            if (!run.empty()) {
+                found(std::exchange(run, {}));
+            }
+        },
+        [&read](const std::vector<Item>& items) {
+            ReadRun<Result> done;
+            try {
+                for (const Item& item : items) {
+                    done.results.push_back(read(item));
+                }
+            } catch (...) {
+                done.error = std::current_exception();
+            }
+            return done;
+        },
+        [&](ReadRun<Result> done) {
+            for (Result& result : done.results) {
+                onResult(std::move(result));
+            }
+            if (done.error) {
+                std::rethrow_exception(done.error);
+            }
+        },
+        depth);
+}
+
+// Reads the items that search finds ahead, and hands each result to onResult on the caller's
+// thread, in the order found: exactly what a loop that reads each item as the search finds it
+// hands over, errors included. search(found) calls found(item) for each item in turn. A read's
+// error reaches the caller once the results before it have been handed over; the search's own
+// error once the results of the items found before it have; an error of onResult at once. Every
+// read has ended and every thread of the pool been joined when this returns or raises. With
+// depth.run above one, the items are read in runs (ReadRunsInOrder).
+template <class Item, class Result, class Search, class OnResult>
+void ReadEachInOrder(Search&& search, typename ReadAhead<Item, Result>::Read read,
+                     OnResult&& onResult, ReadAheadDepth depth = MachineReadAheadDepth()) {
+    if (depth.run > 1) {
+        ReadRunsInOrder<Item, Result>(search, read, onResult, depth);
+    } else {
+        ReadItemsInOrder<Item, Result>(search, std::move(read), onResult, depth);
     }
 }
 

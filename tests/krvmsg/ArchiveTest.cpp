@@ -361,8 +361,10 @@ class ArchiveExportTest : public ::testing::Test {
     // Exports into out on one thread, so that the changes come in one order and a stop leaves
     // the state before that change; stops before the change numbered stopAt (counting from 1)
     // when given, leaving a file that it was about to write cut short, as a crash in the middle
-    // of the write would. Returns the number of changes made.
-    int Export(const fs::path& out, int stopAt = 0, ExportResult* result = nullptr) const {
+    // of the write would. Returns the number of changes made. Another depth reads ahead on
+    // several threads.
+    int Export(const fs::path& out, int stopAt = 0, ExportResult* result = nullptr,
+               krv::ReadAheadDepth depth = {1, 1}) const {
         ArchiveFolder archive(out.string());
         int changes = 0;
         archive.beforeChange = [&](ArchiveFolder::Step step, const fs::path& path) {
@@ -375,7 +377,7 @@ class ArchiveExportTest : public ::testing::Test {
             throw Interrupted{};
         };
         const ExportResult done =
-            ExportHistory((root_ / "history").string() + "/", archive, nullptr, 1);
+            ExportHistory((root_ / "history").string() + "/", archive, nullptr, depth);
         if (result != nullptr) {
             *result = done;
         }
@@ -483,5 +485,48 @@ TEST_F(ArchiveExportTest, LeavesTheEarlierArchiveReadableAtEveryStep) {
     // and two removals at least.
     EXPECT_GT(steps, 20);
 }
+
+// Read ahead on several threads, an export writes the archive and reports the refused messages
+// exactly as it does reading one message after another: with damaged messages among many, in
+// several categories, and three over 1 MiB, each read and written while no other is.
+class ArchiveExportDepthTest : public ArchiveExportTest,
+                               public ::testing::WithParamInterface<krv::ReadAheadDepth> {};
+
+TEST_P(ArchiveExportDepthTest, WritesWhatOneByOneReadsWrite) {
+    for (int n = 0; n < 60; ++n) {
+        const std::string day = std::to_string(10 + n % 20);
+        const std::string second = std::to_string(10 + n);
+        const std::string name =
+            std::to_string(1 + n % 7) + "=abc200601" + day + "0000" + second + ".msg";
+        if (n % 9 == 4) {
+            std::ofstream(root_ / "history" / name, std::ios::binary) << "damaged " << n;
+        } else if (n % 25 == 7) {
+            WriteMessage(name, "large " + second, {std::string(3 << 19, 'L')});
+        } else {
+            WriteMessage(name, "message " + second, {"p" + second});
+        }
+    }
+    const auto refused = [](const ExportResult& result) {
+        std::vector<std::string> lines;
+        for (const RefusedMessage& message : result.refused) {
+            lines.push_back(message.fileName + ": " + message.error);
+        }
+        return lines;
+    };
+    ExportResult oneByOne;
+    Export(root_ / "one-by-one", 0, &oneByOne);
+    ExportResult ahead;
+    Export(root_ / "ahead", 0, &ahead, GetParam());
+
+    EXPECT_EQ(ahead.messages, 60u);
+    EXPECT_EQ(ahead.written, 60u);
+    EXPECT_EQ(refused(ahead), refused(oneByOne));
+    EXPECT_FALSE(ahead.refused.empty());
+    EXPECT_EQ(Tree(root_ / "ahead"), Tree(root_ / "one-by-one"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, ArchiveExportDepthTest,
+                         ::testing::Values(ExportDepth(), krv::ReadAheadDepth{4, 5},
+                                           krv::MachineReadAheadDepth()));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,46 @@ TEST_F(KrvmsgSearchTest, DamagedMessageIsReportedAfterTheMatches) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, kBook + kNews + kAlertWhole + kHidden);
     EXPECT_EQ(result.err, "krvmsg: 5=xyz20050101000000.msg: Stream read error\n");
+}
+
+// Many messages are searched side by side, in runs; the lines and the errors still come in the
+// order of the one-by-one search, with damaged messages at the start and the end of a run, and
+// first and last of all.
+TEST_F(KrvmsgSearchTest, ManyMessagesAreReportedInOrder) {
+    constexpr int kMessages = 300;
+    const std::set<int> damaged = {0, 15, 16, 47, 170, kMessages - 1};
+    std::string out;
+    std::string err;
+    for (int n = 0; n < kMessages; ++n) {
+        // Newest first: a later n is an earlier second of the day.
+        const int second = 86399 - 7 * n;
+        const auto twoDigits = [](int value) {
+            return std::string{static_cast<char>('0' + value / 10),
+                               static_cast<char>('0' + value % 10)};
+        };
+        const std::string stamp = "20060101" + twoDigits(second / 3600) +
+                                  twoDigits(second / 60 % 60) + twoDigits(second % 60);
+        const std::string name = "2=xyz" + stamp + ".msg";
+        const std::string title = "T" + std::to_string(n);
+        if (damaged.contains(n)) {
+            std::string broken = krv::PackMessage({"http://x/", "<title>cut</title>", {}});
+            broken.resize(broken.size() - 3);
+            std::ofstream(History() / name, std::ios::binary) << broken;
+            err += "krvmsg: " + name + ": Stream read error\n";
+        } else if (n % 5 == 3) {
+            WriteMessage(name, "http://s.example/", "<title>" + title + "</title>\r\n<p>hay</p>");
+        } else {
+            WriteMessage(name, "http://s.example/",
+                         "<title>" + title + "</title>\r\n<p>needle</p>");
+            out += Line("2", stamp, title, title + " http://s.example/ needle");
+        }
+    }
+
+    const Result result = Search({History().string(), "needle"});
+
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.err, err);
 }
 
 // About 30 characters either side of the first match, whole characters only.

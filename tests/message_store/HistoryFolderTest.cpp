@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -630,9 +631,10 @@ TEST_P(HistoryFolderReadAheadTest, ListsWhatOneByOneReadsList) {
     const std::vector<std::string> expected = Flattened(ListOneByOne(dir, "4"));
 
     for (const krv::ReadAheadDepth depth :
-         {krv::ReadAheadDepth{2, 3}, krv::MachineReadAheadDepth()}) {
+         {krv::ReadAheadDepth{2, 3}, krv::ReadAheadDepth{2, 3, std::chrono::microseconds(0), 4},
+          krv::MachineReadAheadDepth(), krv::MachineRunsReadAheadDepth()}) {
         SCOPED_TRACE(std::to_string(depth.threads) + " threads, window " +
-                     std::to_string(depth.window));
+                     std::to_string(depth.window) + ", runs of " + std::to_string(depth.run));
         const std::size_t threads = krv::test::ThreadCount();
 #ifndef _WIN32
         const std::size_t descriptors = OpenDescriptorCount();
@@ -642,14 +644,15 @@ TEST_P(HistoryFolderReadAheadTest, ListsWhatOneByOneReadsList) {
             dir, "4", [&](const krv::HistoryEntry& entry) { entries.push_back(entry); }, depth);
 
         EXPECT_EQ(Flattened(entries), expected);
-        EXPECT_EQ(krv::test::ThreadCount(), threads);
+        EXPECT_EQ(krv::test::ThreadCountOnceJoinedEnd(threads), threads);
 #ifndef _WIN32
         EXPECT_EQ(OpenDescriptorCount(), descriptors);
 #endif
     }
 }
 
-// The machine reads at least 16 files ahead; 80 files are more than it holds.
+// The machine reads at least 16 files ahead; 80 files are more than it holds one by one, and
+// more than the small depths hold in runs.
 INSTANTIATE_TEST_SUITE_P(
     ReadAhead, HistoryFolderReadAheadTest,
     ::testing::Values(FolderCase{"Empty", 0, {}}, FolderCase{"OneFile", 1, {}},

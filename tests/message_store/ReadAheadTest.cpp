@@ -96,9 +96,12 @@ Outcome OneByOne(const Script& script) {
     });
 }
 
-// Three reads at once and four held, ahead from the first item or once reads wait.
+// Three reads at once and four held, ahead from the first item or once reads wait; and the same
+// in runs of five items.
 const krv::ReadAheadDepth kSmallDepth{3, 4};
 const krv::ReadAheadDepth kSmallDepthOnceReadsWait{3, 4, std::chrono::microseconds(200)};
+const krv::ReadAheadDepth kSmallRuns{3, 4, std::chrono::microseconds(0), 5};
+const krv::ReadAheadDepth kSmallRunsOnceReadsWait{3, 4, std::chrono::microseconds(200), 5};
 
 class ReadAheadTest : public ::testing::TestWithParam<Script> {};
 
@@ -106,9 +109,11 @@ TEST_P(ReadAheadTest, HandsOverWhatOneByOneReadsHandOver) {
     const Script& script = GetParam();
     const Outcome expected = OneByOne(script);
     for (const krv::ReadAheadDepth depth :
-         {kSmallDepth, kSmallDepthOnceReadsWait, krv::MachineReadAheadDepth()}) {
+         {kSmallDepth, kSmallDepthOnceReadsWait, kSmallRuns, kSmallRunsOnceReadsWait,
+          krv::MachineReadAheadDepth(), krv::MachineWorkDepth(),
+          krv::MachineRunsReadAheadDepth()}) {
         SCOPED_TRACE(std::to_string(depth.threads) + " threads, window " +
-                     std::to_string(depth.window));
+                     std::to_string(depth.window) + ", runs of " + std::to_string(depth.run));
         const std::size_t threadsBefore = krv::test::ThreadCount();
         std::atomic<int> begun{0};
         std::atomic<int> handed{0};
@@ -142,10 +147,10 @@ TEST_P(ReadAheadTest, HandsOverWhatOneByOneReadsHandOver) {
         });
 
         EXPECT_EQ(outcome, expected);
-        EXPECT_EQ(krv::test::ThreadCount(), threadsBefore);
+        EXPECT_EQ(krv::test::ThreadCountOnceJoinedEnd(threadsBefore), threadsBefore);
         EXPECT_EQ(inFlight, 0);
         EXPECT_LE(mostInFlight, static_cast<int>(depth.threads));
-        EXPECT_LE(mostHeld, static_cast<int>(depth.window));
+        EXPECT_LE(mostHeld, static_cast<int>(depth.window * depth.run));
     }
 }
 
@@ -201,12 +206,16 @@ TEST(ReadAhead, KeepsSeveralReadsInFlight) {
 }
 
 // Reads that do not wait are read by the owner itself, with no thread; once several of them wait,
-// the rest run ahead on threads.
+// the rest run ahead on threads. The depths for work and for runs read ahead from the first item,
+// whether reads wait or not.
 struct WaitCase {
     const char* name;
     std::chrono::microseconds read;
+    krv::ReadAheadDepth depth;
     bool threads;
 };
+
+const krv::ReadAheadDepth kOnceReadsWait{3, 6, std::chrono::microseconds(500)};
 
 void PrintTo(const WaitCase& c, std::ostream* out) {
     *out << c.name;
@@ -216,7 +225,6 @@ class ReadAheadWaitTest : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(ReadAheadWaitTest, StartsThreadsOnlyOnceReadsWait) {
     const std::size_t threadsBefore = krv::test::ThreadCount();
-    const krv::ReadAheadDepth depth{3, 6, std::chrono::microseconds(500)};
     std::size_t mostThreads = 0;
     std::vector<int> results;
     krv::ReadEachInOrder<int, int>(
@@ -229,18 +237,22 @@ TEST_P(ReadAheadWaitTest, StartsThreadsOnlyOnceReadsWait) {
             results.push_back(result);
             mostThreads = std::max(mostThreads, krv::test::ThreadCount());
         },
-        depth);
+        GetParam().depth);
 
     EXPECT_EQ(results.size(), 40u);
     EXPECT_TRUE(std::is_sorted(results.begin(), results.end()));
     EXPECT_EQ(mostThreads > threadsBefore, GetParam().threads);
-    EXPECT_EQ(krv::test::ThreadCount(), threadsBefore);
+    EXPECT_EQ(krv::test::ThreadCountOnceJoinedEnd(threadsBefore), threadsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ReadAhead, ReadAheadWaitTest,
-    ::testing::Values(WaitCase{"FromTheCache", std::chrono::microseconds(0), false},
-                      WaitCase{"FromTheDisk", std::chrono::microseconds(2000), true}),
+    ::testing::Values(
+        WaitCase{"FromTheCache", std::chrono::microseconds(0), kOnceReadsWait, false},
+        WaitCase{"FromTheDisk", std::chrono::microseconds(2000), kOnceReadsWait, true},
+        WaitCase{"WorkFromTheCache", std::chrono::microseconds(0), krv::MachineWorkDepth(), true},
+        WaitCase{"RunsFromTheCache", std::chrono::microseconds(0), krv::MachineRunsReadAheadDepth(),
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The pool's threads end with the reads, also when results were never taken.
@@ -262,7 +274,7 @@ TEST(ReadAhead, EndingDropsResultsNotTakenAndJoinsItsThreads) {
         EXPECT_FALSE(ahead.Full());
         EXPECT_GT(krv::test::ThreadCount(), threadsBefore);
     }
-    EXPECT_EQ(krv::test::ThreadCount(), threadsBefore);
+    EXPECT_EQ(krv::test::ThreadCountOnceJoinedEnd(threadsBefore), threadsBefore);
     EXPECT_LE(reads, 6);
 }
 

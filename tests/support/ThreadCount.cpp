@@ -1,5 +1,6 @@
 #include "tests/support/ThreadCount.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -31,6 +32,16 @@ std::size_t ThreadCount() {
     }();
     static_cast<void>(started);
     return CountThreads();
+}
+
+std::size_t ThreadCountOnceJoinedEnd(std::size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::size_t count = ThreadCount();
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadCount();
+    }
+    return count;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "message_store/HistoryFolder.h"
+#include "message_store/ReadAhead.h"
 #include "tools/krvmsg/Commands.h"
 #include "tools/krvmsg/Output.h"
 
@@ -18,9 +19,16 @@ int RunList(const Arguments& args) {
     // The folder keeps the system's spelling; only a separator is added for the names after it.
     const std::string historyDir = JoinPath(args[0], "");
 
+#ifdef _WIN32
+    // Wine's server serialises every open: reads from the page cache stay one by one.
+    const krv::ReadAheadDepth depth = krv::MachineReadAheadDepth();
+#else
+    const krv::ReadAheadDepth depth = krv::MachineRunsReadAheadDepth();
+#endif
     std::vector<krv::HistoryEntry> entries;
-    krv::ListCategoryMessages(historyDir, args[1],
-                              [&](const krv::HistoryEntry& entry) { entries.push_back(entry); });
+    krv::ListCategoryMessages(
+        historyDir, args[1], [&](const krv::HistoryEntry& entry) { entries.push_back(entry); },
+        depth);
     // Newest first, as the window sorts its list; equal captions stay in the order found.
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return krv::CompareDateCaptions(a.dateCaption, b.dateCaption) < 0;

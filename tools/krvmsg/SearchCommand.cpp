@@ -15,10 +15,10 @@
 #include "message_store/Categories.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageText.h"
+#include "message_store/ReadAhead.h"
 #include "platform/Platform.h"
 #include "tools/krvmsg/Commands.h"
 #include "tools/krvmsg/Excerpt.h"
-#include "tools/krvmsg/OrderedWork.h"
 #include "tools/krvmsg/Output.h"
 
 namespace krvmsg {
@@ -127,13 +127,19 @@ int RunSearch(const Arguments& args) {
     const bool highlight = ColourOnStandardOutput();
     bool anyMatched = false;
     std::vector<std::string> errors;
-    RunInOrder<Finding>(
-        messages.size(),
+    // Finding the text is work for the cores rather than a wait for the disk.
+    krv::ReadEachInOrder<std::size_t, Finding>(
+        [&](const auto& found) {
+            for (std::size_t at = 0; at < messages.size(); ++at) {
+                found(at);
+            }
+        },
         [&](std::size_t at) {
             return Search(krv::MessagePath(historyDir, messages[at].fileName), *text, highlight);
         },
-        [&](std::size_t at, Finding& finding) {
-            const Message& message = messages[at];
+        // The findings come in the order of the messages.
+        [&, at = std::size_t{0}](const Finding& finding) mutable {
+            const Message& message = messages[at++];
             if (finding.matched) {
                 anyMatched = true;
                 PrintLine(std::to_string(message.category) + "\t" + message.dateCaption + "\t" +
@@ -142,7 +148,8 @@ int RunSearch(const Arguments& args) {
             if (!finding.readError.empty()) {
                 errors.push_back(message.fileName + ": " + finding.readError);
             }
-        });
+        },
+        krv::MachineWorkDepth());
     // As list reports them: each message that could not be read, after the lines.
     for (const std::string& error : errors) {
         PrintError(error);

@@ -79,7 +79,7 @@ void WritePages(const std::vector<CategoryList>& lists,
 }  // namespace
 
 ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive,
-                           const ExportProgress& progress, unsigned threads) {
+                           const ExportProgress& progress, krv::ReadAheadDepth depth) {
     ExportPlan plan = PlanExport(historyDir, archive);
     // With the pages in place, no page is written and none needs its neighbours.
     const std::vector<CategoryList> lists =
@@ -97,7 +97,7 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
     if (!plan.pagesInPlace) {
         search.emplace(archive, plan.messages);
     }
-    WriteMessageFolders(historyDir, plan, archive, progress, threads,
+    WriteMessageFolders(historyDir, plan, archive, progress, depth,
                         search ? MessageTextSink([&](std::size_t message, std::string_view text) {
                             search->KeepText(message, text);
                         })

@@ -24,12 +24,10 @@ struct ExportResult {
     std::vector<RefusedMessage> refused;
 };
 
-// Messages are read and written on two threads where the machine has two cores.
-inline constexpr unsigned kExportThreads = 2;
-
 // historyDir is the history folder with its trailing separator, as the store spells paths.
-// threads is at most the number of messages read and written side by side.
+// depth.threads is at most the number of messages read and written side by side.
 ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive,
-                           const ExportProgress& progress, unsigned threads = kExportThreads);
+                           const ExportProgress& progress,
+                           krv::ReadAheadDepth depth = ExportDepth());
 
 }  // namespace krvmsg::archive

@@ -1,9 +1,7 @@
 #include "tools/krvmsg/archive/MessageFolders.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <exception>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -16,6 +14,7 @@
 #include "message_store/MessageRecords.h"
 #include "message_store/MessageText.h"
 #include "message_store/ProcessMsg.h"
+#include "message_store/ReadAhead.h"
 #include "platform/Platform.h"
 #include "tools/krvmsg/archive/ArchiveNames.h"
 #include "tools/krvmsg/archive/ArchiveNavigation.h"
@@ -106,8 +105,13 @@ constexpr std::uintmax_t kLargeMessage = std::uintmax_t{1} << 20;
 
 }  // namespace
 
+krv::ReadAheadDepth ExportDepth() {
+    const std::size_t threads = std::min(2u, std::max(1u, std::thread::hardware_concurrency()));
+    return {threads, 2 * threads};
+}
+
 void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, ArchiveFolder& archive,
-                         const ExportProgress& progress, unsigned threads,
+                         const ExportProgress& progress, krv::ReadAheadDepth depth,
                          const MessageTextSink& keepText) {
     // The background that every message folder shares.
     archive.Publish(krv::kBackgroundFileName, Background());
@@ -116,57 +120,39 @@ void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, Archiv
     if (progress && done > 0) {
         progress(done, total);
     }
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::mutex report;
-    std::exception_ptr error;
     std::shared_mutex large;
-    // The work is mostly the system's creating files, and folders of different messages can be
-    // made side by side.
-    const auto work = [&] {
-        for (std::size_t at = next++; at < plan.jobs.size() && !stop; at = next++) {
+    krv::ReadEachInOrder<std::size_t, std::size_t>(
+        [&](const auto& found) {
+            for (std::size_t at = 0; at < plan.jobs.size(); ++at) {
+                found(at);
+            }
+        },
+        [&](std::size_t at) {
             const MessageJob& job = plan.jobs[at];
             ArchivedMessage& message = plan.messages[job.message];
-            try {
-                const auto exportMessage = [&] {
-                    const std::string text =
-                        ExportMessage(historyDir, message, job.write ? &archive : nullptr,
-                                      plan.navigation[job.message]);
-                    if (keepText) {
-                        keepText(job.message, text);
-                    }
-                };
-                if (message.stamp.size > kLargeMessage) {
-                    const std::unique_lock alone(large);
-                    exportMessage();
-                } else {
-                    const std::shared_lock together(large);
-                    exportMessage();
+            const auto exportMessage = [&] {
+                const std::string text =
+                    ExportMessage(historyDir, message, job.write ? &archive : nullptr,
+                                  plan.navigation[job.message]);
+                if (keepText) {
+                    keepText(job.message, text);
                 }
-                const std::lock_guard lock(report);
-                if (progress) {
-                    progress(++done, total);
-                }
-            } catch (...) {
-                const std::lock_guard lock(report);
-                if (!error) {
-                    error = std::current_exception();
-                }
-                stop = true;
+            };
+            if (message.stamp.size > kLargeMessage) {
+                const std::unique_lock alone(large);
+                exportMessage();
+            } else {
+                const std::shared_lock together(large);
+                exportMessage();
             }
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned n = 1; n < std::min(threads, cores) && n < plan.jobs.size(); ++n) {
-            helpers.emplace_back(work);
-        }
-        work();
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
+            return at;
+        },
+        [&](std::size_t) {
+            if (progress) {
+                progress(++done, total);
+            }
+        },
+        depth);
 }
 
 }  // namespace krvmsg::archive

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "message_store/ReadAhead.h"
 #include "tools/krvmsg/archive/ArchiveFolder.h"
 #include "tools/krvmsg/archive/ExportPlan.h"
 
@@ -20,12 +21,20 @@ using ExportProgress = std::function<void(std::size_t done, std::size_t total)>;
 // it.
 using MessageTextSink = std::function<void(std::size_t message, std::string_view text)>;
 
+// Messages are read and written on two threads where the machine has two cores, both started
+// with the first message: the work is mostly the system's creating files, which a thread pays for
+// whether the message comes from the page cache or not.
+krv::ReadAheadDepth ExportDepth();
+
 // Reads the message of each job of plan, for its title and the reader's error, and writes the
-// folders that the jobs ask for; up to threads messages are read and written side by side. The
-// first error stops the work and reaches the caller. Progress counts the kept messages as done.
-// The text of each message read goes to keepText, unless it is empty.
+// folders that the jobs ask for, the messages read ahead (ReadAhead.h) on depth.threads threads.
+// A message over 1 MiB is read and written while no other is, so that the messages held at once
+// never take more than twice the largest one beside a few small ones. The first error in the
+// jobs' order stops the work and reaches the caller once every thread has ended. Progress counts
+// the kept messages as done, and each job as done in the jobs' order. The text of each message
+// read goes to keepText, on the thread that read it, unless keepText is empty.
 void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, ArchiveFolder& archive,
-                         const ExportProgress& progress, unsigned threads,
+                         const ExportProgress& progress, krv::ReadAheadDepth depth,
                          const MessageTextSink& keepText = {});
 
 }  // namespace krvmsg::archive
