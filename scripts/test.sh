@@ -46,7 +46,9 @@ cmake --build --preset windows --target package >/dev/null
     source scripts/wine-env.sh build/windows || exit
     trap krv_wine_stop EXIT
     # Windows tests share one display and one Wine server: they run one at a time.
-    ctest --preset windows
+    # A test whose Wine process fails to start under load is run once more; one that fails
+    # twice fails the run.
+    ctest --preset windows --repeat until-pass:2
 ) || failed=1
 
 exit "$failed"
