@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/Ascii.h"
+
 namespace base {
 
 constexpr bool IsGbkLeadByte(unsigned char byte) {
@@ -53,9 +55,6 @@ constexpr std::size_t FindLastDelimiter(std::string_view text, std::string_view 
 // a character like any other.
 constexpr std::size_t FindText(std::string_view text, std::string_view part, bool ignoreAsciiCase) {
     constexpr auto npos = std::string_view::npos;
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
     if (part.empty()) {
         return npos;
     }
@@ -64,7 +63,9 @@ constexpr std::size_t FindText(std::string_view text, std::string_view part, boo
     const char first = part[0];
     const char upperFirst =
         first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
-    const char other = !ignoreAsciiCase ? first : lower(first) != first ? lower(first) : upperFirst;
+    const char other = !ignoreAsciiCase             ? first
+                       : LowerAscii(first) != first ? LowerAscii(first)
+                                                    : upperFirst;
     std::size_t nextFirst = text.find(first);
     std::size_t nextOther = other == first ? npos : text.find(other);
     // A position where a character is known to begin, at or before every candidate to come.
@@ -96,7 +97,7 @@ constexpr std::size_t FindText(std::string_view text, std::string_view part, boo
                 break;
             }
             const bool same = length == 1 && ignoreAsciiCase
-                                  ? lower(text[at]) == lower(part[in])
+                                  ? LowerAscii(text[at]) == LowerAscii(part[in])
                                   : text.substr(at, length) == part.substr(in, length);
             if (!same) {
                 break;

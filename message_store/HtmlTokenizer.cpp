@@ -4,31 +4,21 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/Ascii.h"
 #include "base/Gbk.h"
 #include "platform/Platform.h"
 
 namespace krv {
 namespace {
 
-constexpr bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-constexpr bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-constexpr bool IsAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-constexpr char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using base::IsAsciiDigit;
+using base::IsAsciiLetter;
+using base::IsMarkupSpace;
+using base::LowerAscii;
 
 // The first position at or after pos that is not white space.
 std::size_t SkipSpaces(std::string_view page, std::size_t pos) {
-    while (pos < page.size() && IsSpace(page[pos])) {
+    while (pos < page.size() && IsMarkupSpace(page[pos])) {
         ++pos;
     }
     return pos;
@@ -256,7 +246,7 @@ void HtmlTokenizer::ReadTag(std::size_t start, bool endTag, HtmlToken& token) {
     token.offset = start;
     const auto endsName = [this](std::size_t pos) {
         const char c = page_[pos];
-        return IsSpace(c) || c == '/' || c == '>';
+        return IsMarkupSpace(c) || c == '/' || c == '>';
     };
     std::size_t pos = start + (endTag ? 2 : 1);
     const std::size_t nameStart = pos;
@@ -307,7 +297,7 @@ void HtmlTokenizer::ReadTag(std::size_t start, bool endTag, HtmlToken& token) {
                 attribute.value = page_.substr(valueStart, pos - valueStart);
                 pos += pos < page_.size() ? 1 : 0;
             } else {
-                while (pos < page_.size() && !IsSpace(page_[pos]) && page_[pos] != '>') {
+                while (pos < page_.size() && !IsMarkupSpace(page_[pos]) && page_[pos] != '>') {
                     pos += MarkupCharLength(page_, pos);
                 }
                 attribute.value = page_.substr(valueStart, pos - valueStart);
@@ -369,7 +359,7 @@ void HtmlTokenizer::ReadElementText(HtmlToken& token) {
     for (std::size_t pos = start; (pos = page_.find("</", pos)) != std::string_view::npos; ++pos) {
         const std::size_t nameEnd = pos + 2 + element.size();
         if (nameEnd <= page_.size() && NameIs(page_.substr(pos + 2, element.size()), element) &&
-            (nameEnd == page_.size() || IsSpace(page_[nameEnd]) || page_[nameEnd] == '/' ||
+            (nameEnd == page_.size() || IsMarkupSpace(page_[nameEnd]) || page_[nameEnd] == '/' ||
              page_[nameEnd] == '>')) {
             end = pos;
             break;

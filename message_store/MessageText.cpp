@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/Ascii.h"
 #include "base/Gbk.h"
 #include "message_store/HtmlTokenizer.h"
 #include "message_store/MessageRecords.h"
@@ -17,10 +18,6 @@ namespace {
 // The first read of a message file: its link and the start of its page.
 constexpr std::size_t kFirstRead = 16 * 1024;
 constexpr std::size_t kScratch = 64 * 1024;
-
-constexpr bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 // Elements that a browser shows as blocks or breaks of their own: the words before and after
 // them are parted.
@@ -48,7 +45,7 @@ constexpr std::array<ByteKind, 256> kByteKinds = [] {
     std::array<ByteKind, 256> kinds{};
     for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
         const char c = static_cast<char>(byte);
-        kinds[byte] = IsSpace(c) || c == '\0' ? ByteKind::WhiteSpaceOrNul
+        kinds[byte] = base::IsMarkupSpace(c) || c == '\0' ? ByteKind::WhiteSpaceOrNul
                       : base::IsGbkLeadByte(static_cast<unsigned char>(byte)) ? ByteKind::Lead
                                                                               : ByteKind::Plain;
     }
@@ -84,7 +81,7 @@ class FoldedText {
             if (pos == text.size()) {
                 break;
             }
-            if (IsSpace(text[pos])) {
+            if (base::IsMarkupSpace(text[pos])) {
                 space_ = true;
             } else if (text[pos] != '\0') {
                 Word("?");  // a lead byte without its trail
@@ -187,13 +184,8 @@ std::optional<std::string> ReadTextRecords(
     return read(FindTitle(*page), reader.BytesRead(linkRecord.offset, linkRecord.length), *page);
 }
 
-constexpr char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-constexpr bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+using base::IsAsciiLetter;
+using base::LowerAscii;
 
 constexpr char OtherCase(char c) {
     return IsAsciiLetter(c) ? static_cast<char>(c ^ 0x20) : c;

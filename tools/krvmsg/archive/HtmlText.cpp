@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/Ascii.h"
 #include "platform/Platform.h"
 
 namespace krvmsg::archive {
@@ -48,9 +49,8 @@ bool IsClickableLink(std::string_view link) {
     }
     const auto startsWith = [&](std::string_view prefix) {
         return link.size() >= prefix.size() &&
-               std::equal(prefix.begin(), prefix.end(), link.begin(), [](char a, char b) {
-                   return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-               });
+               std::equal(prefix.begin(), prefix.end(), link.begin(),
+                          [](char a, char b) { return a == base::LowerAscii(b); });
     };
     constexpr std::array<std::string_view, 4> kSchemes = {"http:", "https:", "ftp:", "mailto:"};
     if (std::any_of(kSchemes.begin(), kSchemes.end(), startsWith)) {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "message_store/HtmlTokenizer.h"
 #include "tools/krvmsg/archive/ReferenceTargets.h"
 
@@ -141,7 +142,7 @@ class StyleScanner {
             }
         }
         for (char& c : name) {
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            c = base::LowerAscii(c);
         }
         return name;
     }
@@ -175,7 +176,7 @@ class StyleScanner {
         if (pos_ < css_.size() && (css_[pos_] == '"' || css_[pos_] == '\'')) {
             value = ReadString();
         } else {
-            while (pos_ < css_.size() && css_[pos_] != ')' && !IsSpace(css_[pos_])) {
+            while (pos_ < css_.size() && css_[pos_] != ')' && !base::IsMarkupSpace(css_[pos_])) {
                 if (StartsEscape(pos_)) {
                     ReadEscape(value);
                 } else {
@@ -210,12 +211,8 @@ class StyleScanner {
         }
     }
 
-    static bool IsSpace(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-    }
-
     void SkipSpaces() {
-        while (pos_ < css_.size() && IsSpace(css_[pos_])) {
+        while (pos_ < css_.size() && base::IsMarkupSpace(css_[pos_])) {
             ++pos_;
         }
     }
