@@ -103,15 +103,14 @@ class FoldedText {
     bool space_ = false;
 };
 
-}  // namespace
-
-void AppendPageText(std::string_view page, std::string& text) {
+// AppendPageText, stopping after the first token that makes text at least enough bytes long.
+void AppendPageTextUpTo(std::string_view page, std::string& text, std::size_t enough) {
     FoldedText folded(text);
     folded.Part();
     HtmlTokenizer tokenizer(page);
     HtmlToken token;
     std::string decoded;
-    while (tokenizer.Next(token)) {
+    while (text.size() < enough && tokenizer.Next(token)) {
         switch (token.kind) {
             case HtmlToken::Kind::Text:
                 if (token.raw.find('&') == std::string_view::npos) {
@@ -141,6 +140,12 @@ void AppendPageText(std::string_view page, std::string& text) {
                 break;
         }
     }
+}
+
+}  // namespace
+
+void AppendPageText(std::string_view page, std::string& text) {
+    AppendPageTextUpTo(page, text, std::string::npos);
 }
 
 std::string MessageText(std::string_view title, std::string_view link, std::string_view page) {
@@ -281,22 +286,28 @@ std::string ReadMessageText(const std::string& fileName, std::string& title) {
 }
 
 std::optional<std::string> ReadMessageTextHolding(const std::string& fileName,
-                                                  std::string_view part, std::string& title) {
+                                                  std::string_view part, std::size_t after,
+                                                  std::string& title) {
     title.clear();
-    return ReadTextRecords(fileName,
-                           [&](std::string_view pageTitle, std::string_view link,
-                               std::string_view page) -> std::optional<std::string> {
-                               title = pageTitle;
-                               // Where the page cannot hold part, nor can the text unless its title
-                               // or link does: a part that PageTextMayHold refuses has no space, so
-                               // it cannot reach across them.
-                               if (!PageTextMayHold(page, part) &&
-                                   base::FindText(MessageText(title, link, {}), part, true) ==
-                                       std::string_view::npos) {
-                                   return std::nullopt;
-                               }
-                               return MessageText(title, link, page);
-                           });
+    return ReadTextRecords(
+        fileName,
+        [&](std::string_view pageTitle, std::string_view link,
+            std::string_view page) -> std::optional<std::string> {
+            title = pageTitle;
+            std::string text = MessageText(title, link, {});
+            const std::size_t at = base::FindText(text, part, true);
+            // Where the page cannot hold part, nor can the text unless its title or link does: a
+            // part that PageTextMayHold refuses has no space, so it cannot reach across them.
+            if (at == std::string::npos && !PageTextMayHold(page, part)) {
+                return std::nullopt;
+            }
+            // The text of title and link begins the message's text: a match there is its first.
+            const std::size_t matchEnd = at == std::string::npos ? at : at + part.size();
+            AppendPageTextUpTo(
+                page, text,
+                std::string::npos - matchEnd <= after ? std::string::npos : matchEnd + after);
+            return text;
+        });
 }
 
 }  // namespace krv

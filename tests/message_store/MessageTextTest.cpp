@@ -178,8 +178,8 @@ TEST_P(ReadBoundaryTest, ReadsThePageWholeWhereverItEnds) {
     const std::string text = MessageText("", parts.link, parts.page);
     EXPECT_EQ(ReadMessageText(path), text);
     std::string title;
-    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("结尾"), title), text);
-    EXPECT_EQ(ReadMessageTextHolding(path, "PPP", title), std::nullopt);
+    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("结尾"), 0, title), text);
+    EXPECT_EQ(ReadMessageTextHolding(path, "PPP", 0, title), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,12 +203,36 @@ TEST_F(ReadMessageTextTest, HoldingGivesTheTextWhereThePartMayBe) {
     const std::string text = Gbk("标题 http://example.com/virus 正文");
     std::string title;
 
-    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("正文"), title), text);
+    constexpr std::size_t kWhole = std::string::npos;
+
+    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("正文"), kWhole, title), text);
     EXPECT_EQ(title, Gbk("标题"));
-    EXPECT_EQ(ReadMessageTextHolding(path, "VIRUS", title), text);
-    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("标题"), title), text);
-    EXPECT_EQ(ReadMessageTextHolding(path, "worm", title), std::nullopt);
+    EXPECT_EQ(ReadMessageTextHolding(path, "VIRUS", kWhole, title), text);
+    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("标题"), kWhole, title), text);
+    EXPECT_EQ(ReadMessageTextHolding(path, "worm", kWhole, title), std::nullopt);
     EXPECT_EQ(title, Gbk("标题"));
+}
+
+// Where the title holds the part, the text goes on past the match as far as asked, and the rest
+// of the page's text is not made; a match only in the page still gets the whole text.
+TEST_F(ReadMessageTextTest, HoldingInTheTitleGivesTheTextAsFarAsAsked) {
+    MessageParts parts;
+    parts.link = "http://example.com/";
+    parts.page = Gbk("<title>标题</title>\r\n");
+    for (int word = 0; word < 200; ++word) {
+        parts.page += "<b>w" + std::to_string(word) + "</b> ";
+    }
+    const std::string path = Write("1=m.msg", PackMessage(parts));
+    const std::string whole = MessageText(Gbk("标题"), parts.link, parts.page);
+    std::string title;
+
+    const std::optional<std::string> text = ReadMessageTextHolding(path, Gbk("标题"), 40, title);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(whole.starts_with(*text)) << *text;
+    EXPECT_GE(text->size(), Gbk("标题").size() + 40);
+    EXPECT_EQ(text->find("w199"), std::string::npos);
+
+    EXPECT_EQ(ReadMessageTextHolding(path, "w199", 40, title), whole);
 }
 
 }  // namespace
