@@ -29,6 +29,18 @@ SearchEntry EntryOf(const ArchivedMessage& message, std::string text) {
                        krv::MessageDateCaption(message.fileName), message.title, std::move(text)};
 }
 
+// Writes the text files of the blocks of the entry's text; gives their number.
+template <typename Publish>
+std::size_t PublishText(std::size_t count, std::size_t rank, const SearchEntry& entry,
+                 const Publish& publish) {
+    const std::vector<SearchBlock> blocks = SearchBlocks(entry.text);
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+        publish(SearchTextFileName(count, rank, n),
+                SearchTextFile(count, rank, n, blocks[n], entry));
+    }
+    return blocks.size();
+}
+
 }  // namespace
 
 ArchiveSearch::ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedMessage>& messages)
@@ -61,11 +73,12 @@ ArchiveSearch::ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedM
 
 void ArchiveSearch::KeepText(std::size_t message, std::string_view text) {
     const std::size_t rank = rankOf_[message];
-    archive_.Publish(
-        SearchTextFileName(messages_.size(), rank),
-        SearchTextFile(messages_.size(), rank, EntryOf(messages_[message], std::string(text))));
+    kept_[message] = static_cast<std::uint8_t>(
+        PublishText(messages_.size(), rank, EntryOf(messages_[message], std::string(text)),
+                    [&](const std::string& name, std::string_view bytes) {
+                        archive_.Publish(name, bytes);
+                    }));
     index_.Add(rank, text);
-    kept_[message] = 1;
 }
 
 void ArchiveSearch::Publish(const std::string& historyDir) {
@@ -73,13 +86,17 @@ void ArchiveSearch::Publish(const std::string& historyDir) {
     std::unordered_set<std::string> written;
     for (std::size_t rank = 0; rank < count; ++rank) {
         const std::size_t at = byRank_[rank];
-        const std::string name = SearchTextFileName(count, rank);
-        written.insert(name);
-        if (!kept_[at]) {
-            std::string text = TextOf(historyDir, messages_[at]);
-            index_.Add(rank, text);
-            archive_.Publish(name,
-                             SearchTextFile(count, rank, EntryOf(messages_[at], std::move(text))));
+        if (kept_[at]) {
+            for (std::size_t n = 0; n < kept_[at]; ++n) {
+                written.insert(SearchTextFileName(count, rank, n));
+            }
+        } else {
+            const SearchEntry entry = EntryOf(messages_[at], TextOf(historyDir, messages_[at]));
+            index_.Add(rank, entry.text);
+            PublishText(count, rank, entry, [&](const std::string& name, std::string_view bytes) {
+                archive_.Publish(name, bytes);
+                written.insert(name);
+            });
         }
     }
     index_.Write([&](const std::string& name, std::string_view bytes) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -17,9 +18,17 @@ namespace {
 // About this many grams with their messages make one index file of a few kilobytes: a query
 // loads a few such files whatever the size of the archive.
 constexpr std::size_t kPostingsPerIndexFile = 4096;
-// A gram and a message rank share one 64-bit word: the rank takes the low bits.
+// A posting is one 64-bit word: the gram's key, then the rank of the message and the number of
+// the block that hold it.
 constexpr int kRankBits = 24;
-constexpr std::uint64_t kSingle = std::uint64_t{1} << 32;
+constexpr int kBlockBits = 6;
+constexpr int kSlotBits = kRankBits + kBlockBits;
+constexpr std::size_t kMaxBlocks = std::size_t{1} << kBlockBits;
+// A text is cut into blocks of about this many bytes.
+constexpr std::size_t kBlockBytes = 4096;
+// A gram's key is its kind, then its value: a character's unit, a pair's two units, or a hash of
+// three units.
+enum GramKind : std::uint64_t { kCharacter = 0, kPair = 1, kRepeatedPair = 2, kTriple = 3 };
 constexpr char kDigits64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -105,53 +114,63 @@ bool IsPlainChinese(std::string_view gbk, std::size_t at, char16_t c) {
     return gbk[at + 1] != '\\' && c >= 0x4E00 && c <= 0x9FA5;
 }
 
-// Chooses a gram's index file. The pairs of one first character whose second characters share
-// their high byte hash alike and fall into one file, where their keys lie close together and
-// code short.
-std::uint32_t GramHash(std::uint64_t gram) {
+std::uint64_t GramKey(GramKind kind, std::uint32_t value) {
+    return std::uint64_t{kind} << 32 | value;
+}
+
+std::uint32_t Fnv(std::initializer_list<std::uint32_t> units) {
     std::uint32_t hash = 2166136261u;
-    const auto mix = [&](std::uint32_t unit) { hash = (hash ^ unit) * 16777619u; };
-    if (gram & kSingle) {
-        mix(gram & 0xFFFF);
-    } else {
-        mix(static_cast<std::uint32_t>(gram >> 16));
-        mix((gram >> 8) & 0xFF);
+    for (const std::uint32_t unit : units) {
+        hash = (hash ^ unit) * 16777619u;
     }
     return hash;
 }
 
-// Gives every character and pair of adjacent characters of a text, once each and in no
-// particular order. An open-addressing table marks the grams seen; a slot counts as empty unless
-// marked for the current text, so that it is never cleared. A text uses as much of the table as
-// its size asks, so that a short one stays in the cache after a long one.
-class DistinctGrams {
+std::uint32_t PairValue(char16_t first, char16_t second) {
+    return std::uint32_t{first} << 16 | second;
+}
+
+// Chooses a gram's index file. The pairs of one first character whose second characters share
+// their high byte hash alike and fall into one file, where their keys lie close together and
+// code short; a pair held more than once falls beside the pair.
+std::uint32_t GramHash(std::uint64_t key) {
+    const auto value = static_cast<std::uint32_t>(key);
+    switch (key >> 32) {
+        case kCharacter:
+            return Fnv({value});
+        case kPair:
+        case kRepeatedPair:
+            return Fnv({value >> 16, (value & 0xFFFF) >> 8});
+        default:
+            return Fnv({value >> 16, value & 0xFFFF, 0x10000});
+    }
+}
+
+// Gives every gram of a block once, in no particular order: its characters, its pairs, the
+// pairs it holds more than once and the three characters that start at each of those. An
+// open-addressing table counts the grams seen; a slot counts as empty unless marked for the
+// current block, so that it is never cleared. A block uses as much of the table as its size asks,
+// so that a short one stays in the cache after a long one.
+class BlockGrams {
   public:
-    void Of(const std::u16string& units, std::vector<std::uint64_t>& grams) {
+    void Of(std::u16string_view units, std::vector<std::uint64_t>& grams) {
         grams.clear();
-        const std::size_t size = std::bit_ceil(4 * units.size() + 16);
+        const std::size_t size = std::bit_ceil(6 * units.size() + 16);
         if (size > slots_.size()) {
             slots_.assign(size, Slot{});
         }
-        ++text_;
-        const std::size_t mask = size - 1;
-        const auto add = [&](std::uint64_t gram) {
-            for (std::size_t at = (gram * 0x9E3779B97F4A7C15u) >> 20 & mask;;
-                 at = (at + 1) & mask) {
-                Slot& slot = slots_[at];
-                if (slot.mark != text_) {
-                    slot = {gram, text_};
-                    grams.push_back(gram);
-                    return;
-                }
-                if (slot.gram == gram) {
-                    return;
-                }
-            }
-        };
+        ++block_;
+        mask_ = size - 1;
         for (std::size_t i = 0; i < units.size(); ++i) {
-            add(kSingle | units[i]);
-            if (i + 1 < units.size()) {
-                add(std::uint64_t{units[i]} << 16 | units[i + 1]);
+            Count(GramKey(kCharacter, units[i]), grams);
+            if (i + 1 < units.size() &&
+                Count(GramKey(kPair, PairValue(units[i], units[i + 1])), grams).count == 2) {
+                grams.push_back(GramKey(kRepeatedPair, PairValue(units[i], units[i + 1])));
+            }
+        }
+        for (std::size_t i = 0; i + 2 < units.size(); ++i) {
+            if (Find(GramKey(kPair, PairValue(units[i], units[i + 1]))).count >= 2) {
+                Count(GramKey(kTriple, Fnv({units[i], units[i + 1], units[i + 2]})), grams);
             }
         }
     }
@@ -160,9 +179,32 @@ class DistinctGrams {
     struct Slot {
         std::uint64_t gram = 0;
         std::uint32_t mark = 0;
+        std::uint32_t count = 0;
     };
+
+    Slot& Find(std::uint64_t gram) {
+        for (std::size_t at = (gram * 0x9E3779B97F4A7C15u) >> 20 & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (slot.mark != block_ || slot.gram == gram) {
+                return slot;
+            }
+        }
+    }
+
+    // Counts one more of the gram, which goes into grams when it is new.
+    Slot& Count(std::uint64_t gram, std::vector<std::uint64_t>& grams) {
+        Slot& slot = Find(gram);
+        if (slot.mark != block_) {
+            slot = {gram, block_, 0};
+            grams.push_back(gram);
+        }
+        ++slot.count;
+        return slot;
+    }
+
     std::vector<Slot> slots_;
-    std::uint32_t text_ = 0;
+    std::size_t mask_ = 0;
+    std::uint32_t block_ = 0;
 };
 
 // Bits, first bit first, as characters of six bits each.
@@ -200,19 +242,14 @@ class BitWriter {
     int count_ = 0;
 };
 
-// The Rice parameter of a gram's ranks: about the logarithm of the mean distance between them,
-// which the page works out the same way from the number of ranks and of messages.
-int RankParameter(std::size_t ranks, std::size_t messages) {
+// The Rice parameter of a gram's blocks: about the logarithm of the mean distance between them,
+// which the page works out the same way from the number of the gram's blocks and of all blocks.
+int BlockParameter(std::size_t blocks, std::size_t all) {
     int k = 0;
-    while ((ranks << (k + 1)) <= messages) {
+    while ((blocks << (k + 1)) <= all) {
         ++k;
     }
     return k;
-}
-
-// The key of a gram in its index file: a character as itself, a pair after every character.
-std::uint64_t GramKey(std::uint64_t gram) {
-    return gram & kSingle ? gram & 0xFFFF : 0x10000 + gram;
 }
 
 // The Rice parameter that codes the distances between keys (each less one) in the fewest bits.
@@ -234,17 +271,16 @@ int KeyParameter(const std::vector<std::uint64_t>& keys) {
 }
 
 // One gram's entry: the distance of its key from the one before, Rice-coded with keyParameter
-// (the quotient in gamma code), the number of its messages in gamma code and their ranks, each
-// as its distance from the one before (the first from rank 0), Rice-coded (the quotient in
-// unary).
+// (the quotient in gamma code), the number of its blocks in gamma code and the blocks, each as
+// its distance from the one before (the first from block 0), Rice-coded (the quotient in unary).
 void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
-                 const std::vector<std::uint32_t>& ranks, std::size_t messages) {
+                 const std::vector<std::uint32_t>& blocks, std::size_t allBlocks) {
     bits.Gamma((keyDistance >> keyParameter) + 1);
     bits.Put(keyDistance, keyParameter);
-    bits.Gamma(ranks.size());
-    const int k = RankParameter(ranks.size(), messages);
-    for (std::size_t i = 0; i < ranks.size(); ++i) {
-        const std::uint32_t gap = i == 0 ? ranks[0] : ranks[i] - ranks[i - 1] - 1;
+    bits.Gamma(blocks.size());
+    const int k = BlockParameter(blocks.size(), allBlocks);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const std::uint32_t gap = i == 0 ? blocks[0] : blocks[i] - blocks[i - 1] - 1;
         for (std::uint32_t q = gap >> k; q > 0; --q) {
             bits.Bit(1);
         }
@@ -257,33 +293,31 @@ std::uint32_t IndexFileOf(std::uint64_t gram, std::uint32_t files) {
     return GramHash(gram) & (files - 1);
 }
 
-// Writes index file number from the grams and ranks that fall on it, in no particular order.
+// Writes index file number from the grams and blocks that fall on it, in no particular order;
+// firstBlocks gives the number of the first block of the message of each rank, and after them
+// the number of all blocks.
 void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
-                    std::size_t messages, const SearchFileSink& write) {
+                    const std::vector<std::uint32_t>& firstBlocks, const SearchFileSink& write) {
+    // By key, then newest first.
     std::sort(postings.begin(), postings.end());
-    // In the order of their keys: the characters, then the pairs.
-    std::rotate(postings.begin(),
-                std::partition_point(postings.begin(), postings.end(),
-                                     [](std::uint64_t p) { return !((p >> kRankBits) & kSingle); }),
-                postings.end());
     std::vector<std::uint64_t> keys;
     for (const std::uint64_t posting : postings) {
-        if (keys.empty() || GramKey(posting >> kRankBits) != keys.back()) {
-            keys.push_back(GramKey(posting >> kRankBits));
+        if (keys.empty() || posting >> kSlotBits != keys.back()) {
+            keys.push_back(posting >> kSlotBits);
         }
     }
     const int keyParameter = KeyParameter(keys);
     BitWriter bits;
     std::uint64_t previous = 0;
-    std::vector<std::uint32_t> ranks;
+    std::vector<std::uint32_t> blocks;
     for (auto at = postings.begin(); at != postings.end();) {
-        const std::uint64_t gram = *at >> kRankBits;
-        ranks.clear();
-        for (; at != postings.end() && *at >> kRankBits == gram; ++at) {
-            ranks.push_back(*at & ((std::uint32_t{1} << kRankBits) - 1));
+        const std::uint64_t key = *at >> kSlotBits;
+        blocks.clear();
+        for (; at != postings.end() && *at >> kSlotBits == key; ++at) {
+            const auto slot = static_cast<std::uint32_t>(*at & ((std::uint64_t{1} << kSlotBits) - 1));
+            blocks.push_back(firstBlocks[slot >> kBlockBits] + (slot & (kMaxBlocks - 1)));
         }
-        const std::uint64_t key = GramKey(gram);
-        AppendEntry(bits, key - previous, keyParameter, ranks, messages);
+        AppendEntry(bits, key - previous, keyParameter, blocks, firstBlocks.back());
         previous = key + 1;
     }
     write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
@@ -295,8 +329,8 @@ void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
 // gram's hash read from its lowest bit up, so that the postings of one index file lie together
 // whatever that number (a power of two).
 bool ComesFirst(std::uint64_t a, std::uint64_t b) {
-    const std::uint32_t ha = GramHash(a >> kRankBits);
-    const std::uint32_t hb = GramHash(b >> kRankBits);
+    const std::uint32_t ha = GramHash(a >> kSlotBits);
+    const std::uint32_t hb = GramHash(b >> kSlotBits);
     const auto reversed = [](std::uint32_t h) {
         h = (h & 0x55555555u) << 1 | (h >> 1 & 0x55555555u);
         h = (h & 0x33333333u) << 2 | (h >> 2 & 0x33333333u);
@@ -311,12 +345,38 @@ bool ComesFirst(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-std::string SearchTextFileName(std::size_t count, std::size_t rank) {
-    return std::string(kSearchTextFolder) + "/" + std::to_string(count - 1 - rank) + ".js";
+std::vector<SearchBlock> SearchBlocks(std::string_view text) {
+    const std::size_t count =
+        std::clamp<std::size_t>((text.size() + kBlockBytes - 1) / kBlockBytes, 1, kMaxBlocks);
+    std::vector<SearchBlock> blocks;
+    std::size_t at = 0;
+    std::size_t chars = 0;
+    for (std::size_t n = 1; n <= count; ++n) {
+        SearchBlock block{chars, 0, 0, at, 0};
+        for (const std::size_t cut = n * text.size() / count; at < cut; ++chars) {
+            at += base::GbkCharLength(text, at);
+        }
+        block.ownChars = chars - block.firstChar;
+        block.end = at;
+        for (std::size_t more = 0; more < kSearchBlockOverlap && block.end < text.size(); ++more) {
+            block.end += base::GbkCharLength(text, block.end);
+            ++block.chars;
+        }
+        block.chars += block.ownChars;
+        blocks.push_back(block);
+    }
+    return blocks;
 }
 
-std::string SearchTextFile(std::size_t count, std::size_t rank, const SearchEntry& entry) {
-    std::string file = "krvSearch.text(" + std::to_string(count - 1 - rank) + ",";
+std::string SearchTextFileName(std::size_t count, std::size_t rank, std::size_t block) {
+    return std::string(kSearchTextFolder) + "/" + std::to_string(count - 1 - rank) + "_" +
+           std::to_string(block) + ".js";
+}
+
+std::string SearchTextFile(std::size_t count, std::size_t rank, std::size_t block,
+                           const SearchBlock& part, const SearchEntry& entry) {
+    std::string file = "krvSearch.text(" + std::to_string(count - 1 - rank) + "," +
+                       std::to_string(block) + ",";
     file.append(JsLiteralFromUtf8(entry.folder))
         .append(",")
         .append(JsLiteralFromUtf8(entry.categoryCaption))
@@ -325,7 +385,9 @@ std::string SearchTextFile(std::size_t count, std::size_t rank, const SearchEntr
         .append(",")
         .append(JsLiteralFromGbk(entry.title))
         .append(",")
-        .append(JsLiteralFromGbk(entry.text))
+        .append(JsLiteralFromGbk(std::string_view(entry.text).substr(part.begin, part.end - part.begin)))
+        .append(",")
+        .append(std::to_string(part.ownChars))
         .append(");\n");
     return file;
 }
@@ -450,7 +512,8 @@ SearchIndexWriter::SearchIndexWriter(std::size_t count, std::filesystem::path ru
                                      std::size_t gramBudget)
     : count_(count),
       runs_(std::move(runs)),
-      capacity_(std::max<std::size_t>(1, gramBudget / sizeof(std::uint64_t))) {
+      capacity_(std::max<std::size_t>(1, gramBudget / sizeof(std::uint64_t))),
+      blocks_(count, 1) {
     if (count >= (std::size_t{1} << kRankBits)) {
         throw platform::Error("Too many messages to index");
     }
@@ -459,17 +522,26 @@ SearchIndexWriter::SearchIndexWriter(std::size_t count, std::filesystem::path ru
 SearchIndexWriter::~SearchIndexWriter() = default;
 
 void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
-    // Each thread keeps its table of grams from one text to the next.
-    thread_local DistinctGrams distinct;
+    // Each thread keeps its table of grams from one block to the next.
+    thread_local BlockGrams distinct;
+    const std::u16string units = UnitsOfText(text);
+    const std::vector<SearchBlock> blocks = SearchBlocks(text);
+    std::vector<std::uint64_t> postings;
     std::vector<std::uint64_t> grams;
-    distinct.Of(UnitsOfText(text), grams);
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+        distinct.Of(std::u16string_view(units).substr(blocks[n].firstChar, blocks[n].chars), grams);
+        for (const std::uint64_t gram : grams) {
+            postings.push_back(gram << kSlotBits | rank << kBlockBits | n);
+        }
+    }
     const std::lock_guard lock(lock_);
-    gramCount_ += grams.size();
-    for (const std::uint64_t gram : grams) {
+    blocks_[rank] = static_cast<std::uint8_t>(blocks.size());
+    gramCount_ += postings.size();
+    for (const std::uint64_t posting : postings) {
         if (postings_.size() == capacity_) {
             Spill();
         }
-        postings_.push_back(gram << kRankBits | rank);
+        postings_.push_back(posting);
     }
 }
 
@@ -482,6 +554,12 @@ void SearchIndexWriter::Spill() {
 }
 
 void SearchIndexWriter::Write(const SearchFileSink& write) {
+    std::vector<std::uint32_t> firstBlocks(1, 0);
+    std::string blockCounts;
+    for (const std::uint8_t blocks : blocks_) {
+        firstBlocks.push_back(firstBlocks.back() + blocks);
+        blockCounts.push_back(kDigits64[blocks - 1]);
+    }
     const auto files = static_cast<std::uint32_t>(
         std::bit_ceil(std::max<std::size_t>(1, gramCount_ / kPostingsPerIndexFile)));
     // The postings come file after file; a file that no gram falls on is written empty.
@@ -490,13 +568,13 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
     std::uint32_t current = 0;
     const auto flush = [&] {
         if (!group.empty()) {
-            WriteIndexFile(current, group, count_, write);
+            WriteIndexFile(current, group, firstBlocks, write);
             written[current] = true;
             group.clear();
         }
     };
     const auto take = [&](std::uint64_t posting) {
-        const std::uint32_t file = IndexFileOf(posting >> kRankBits, files);
+        const std::uint32_t file = IndexFileOf(posting >> kSlotBits, files);
         if (file != current) {
             flush();
             current = file;
@@ -542,11 +620,11 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
     flush();
     for (std::uint32_t n = 0; n < files; ++n) {
         if (!written[n]) {
-            WriteIndexFile(n, group, count_, write);
+            WriteIndexFile(n, group, firstBlocks, write);
         }
     }
-    write(kSearchMeta,
-          "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) + ");\n");
+    write(kSearchMeta, "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) +
+                           ",\"" + blockCounts + "\");\n");
 }
 
 }  // namespace krvmsg::archive

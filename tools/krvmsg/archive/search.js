@@ -4,9 +4,10 @@
 // the functions below; a file is loaded by adding a <script> element for it.
 //
 // Matching is that of krvmsg search: ASCII letters match whatever their case, every other
-// character only itself, at any place. The index names, for every character and every pair of
-// adjacent characters, the messages that hold it; a query takes the messages that hold a few of
-// its grams and checks each against the message's text before showing or counting it.
+// character only itself, at any place. Texts are cut into blocks, each with the first characters
+// of the next; the index names, for every character, pair of characters and (where a block holds
+// its pair more than once) three characters, the blocks that hold it. A query takes the blocks
+// that hold its grams and checks each against the block's text before showing or counting it.
 "use strict";
 
 var krvSearch = (function () {
@@ -14,6 +15,10 @@ var krvSearch = (function () {
     var PAGE = 20;
     var EXCERPT_BEFORE = 30;
     var EXCERPT_AFTER = 90;
+    // The characters past its own that a block's file holds: a match of up to one more character
+    // that starts in a block lies whole in its file.
+    var OVERLAP = 16;
+    var CHARACTER = 0, PAIR = 1, REPEATED_PAIR = 2, TRIPLE = 3;
     var digitOf = new Int8Array(128);
     for (var d = 0; d < DIGITS.length; ++d) {
         digitOf[DIGITS.charCodeAt(d)] = d;
@@ -57,10 +62,31 @@ var krvSearch = (function () {
         });
     }
 
-    // A gram's key in its index file: a character as itself, a pair after every character.
-    function gramKey(gram) {
-        return gram.length === 1 ? gram.charCodeAt(0)
-                                 : 0x10000 + gram.charCodeAt(0) * 0x10000 + gram.charCodeAt(1);
+    function fnv(units) {
+        var hash = 2166136261 | 0;
+        for (var i = 0; i < units.length; ++i) {
+            hash = Math.imul(hash ^ units[i], 16777619);
+        }
+        return hash >>> 0;
+    }
+
+    // A gram of a kind that starts at a place of the text: its key in its index file and the
+    // file, as the export chooses it (a pair's by its first character and the high byte of its
+    // second).
+    function gramAt(kind, text, at) {
+        var first = text.charCodeAt(at), value, hash;
+        if (kind === CHARACTER) {
+            value = first;
+            hash = fnv([first]);
+        } else if (kind === TRIPLE) {
+            value = fnv([first, text.charCodeAt(at + 1), text.charCodeAt(at + 2)]);
+            hash = fnv([value >>> 16, value & 0xffff, 0x10000]);
+        } else {
+            var second = text.charCodeAt(at + 1);
+            value = first * 0x10000 + second;
+            hash = fnv([first, second >> 8]);
+        }
+        return {key: kind * 0x100000000 + value, file: hash & (meta.files - 1)};
     }
 
     // Reads the bits of an index file, six to a character.
@@ -95,16 +121,16 @@ var krvSearch = (function () {
         return Math.pow(2, zeros) + this.read(zeros);
     };
 
-    // The Rice parameter of a gram's ranks, as the export works it out.
-    function rankParameter(ranks) {
+    // The Rice parameter of a gram's blocks, as the export works it out.
+    function blockParameter(blocks) {
         var k = 0;
-        while (ranks * Math.pow(2, k + 1) <= meta.messages) {
+        while (blocks * Math.pow(2, k + 1) <= meta.blocks) {
             ++k;
         }
         return k;
     }
 
-    // Where each gram's ranks begin in an index file, and how many there are.
+    // Where each gram's blocks begin in an index file, and how many there are.
     function entriesOf(file) {
         var index = indexes[file];
         if (!index.entries) {
@@ -112,7 +138,7 @@ var krvSearch = (function () {
             for (var n = 0; n < index.grams; ++n) {
                 key += (bits.gamma() - 1) * Math.pow(2, index.keyParameter) +
                        bits.read(index.keyParameter) + 1;
-                var count = bits.gamma(), k = rankParameter(count);
+                var count = bits.gamma(), k = blockParameter(count);
                 entries.set(key, [bits.at, count]);
                 for (var i = 0; i < count; ++i) {
                     bits.unary();
@@ -124,36 +150,25 @@ var krvSearch = (function () {
         return index.entries;
     }
 
-    // The index file of a gram, as the export chooses it: a character's by its hash, a pair's by
-    // the hash of its first character and the high byte of its second.
-    function indexFileOf(gram) {
-        var hash = Math.imul(2166136261 ^ gram.charCodeAt(0), 16777619) >>> 0;
-        if (gram.length === 2) {
-            hash = Math.imul(hash ^ (gram.charCodeAt(1) >> 8), 16777619) >>> 0;
-        }
-        return hash & (meta.files - 1);
-    }
-
-    // The ranks (0 = newest) of the messages that hold the gram, in order.
+    // The blocks (0 = the newest message's first) that hold the gram, in order.
     function decode(file, entry) {
         var bits = new BitReader(indexes[file].bits, entry[0]);
-        var count = entry[1], k = rankParameter(count);
-        var ranks = new Int32Array(count);
-        var rank = -1;
+        var count = entry[1], k = blockParameter(count);
+        var blocks = new Int32Array(count);
+        var block = -1;
         for (var i = 0; i < count; ++i) {
-            rank += bits.unary() * Math.pow(2, k) + bits.read(k) + 1;
-            ranks[i] = rank;
+            block += bits.unary() * Math.pow(2, k) + bits.read(k) + 1;
+            blocks[i] = block;
         }
-        return ranks;
+        return blocks;
     }
 
-    function postings(gram) {
-        var file = indexFileOf(gram);
-        return load("search/i/" + file + ".js", function () {
-            return file in indexes;
+    function blocksOf(gram) {
+        return load("search/i/" + gram.file + ".js", function () {
+            return gram.file in indexes;
         }).then(function () {
-            var entry = entriesOf(file).get(gramKey(gram));
-            return entry ? decode(file, entry) : new Int32Array(0);
+            var entry = entriesOf(gram.file).get(gram.key);
+            return entry ? decode(gram.file, entry) : new Int32Array(0);
         });
     }
 
@@ -161,7 +176,7 @@ var krvSearch = (function () {
         lists.sort(function (a, b) {
             return a.length - b.length;
         });
-        var result = Array.prototype.slice.call(lists[0]);
+        var result = lists[0];
         for (var l = 1; l < lists.length && result.length > 0; ++l) {
             var other = lists[l], kept = [], at = 0;
             for (var i = 0; i < result.length; ++i) {
@@ -177,80 +192,123 @@ var krvSearch = (function () {
         return result;
     }
 
-    // The grams a query looks up first: its character, or up to three pairs spread over it (its
-    // first, its last and one between), which mostly leave few candidates but its messages.
-    function firstGramsOf(folded) {
-        if (folded.length === 1) {
-            return [folded];
+    // The blocks of a triple's list and those of a pair's list that the pair's repeated list
+    // leaves out, in order.
+    function tripleOrSingle(triple, pair, repeated) {
+        var merged = [], t = 0, r = 0;
+        for (var p = 0; p < pair.length; ++p) {
+            var block = pair[p];
+            while (r < repeated.length && repeated[r] < block) {
+                ++r;
+            }
+            while (t < triple.length && triple[t] < block) {
+                ++t;
+            }
+            var repeats = r < repeated.length && repeated[r] === block;
+            if (!repeats || (t < triple.length && triple[t] === block)) {
+                merged.push(block);
+            }
         }
-        return distinct([0, folded.length - 2, (folded.length - 2) >> 1].map(function (start) {
-            return folded.substr(start, 2);
-        }));
+        return merged;
     }
 
-    // Every pair of the query, which a query of common pairs looks up when the first leave
-    // many candidates.
-    function allGramsOf(folded) {
-        var grams = [];
-        for (var start = 0; start + 2 <= folded.length; ++start) {
-            grams.push(folded.substr(start, 2));
+    // The blocks in which a query of three characters or more may start: at each place of its
+    // first characters (those that every block holding a match holds too), the blocks that
+    // hold the pair there once, or more than once and with the three characters that start there.
+    function candidatesOf(folded) {
+        var span = Math.min(folded.length, OVERLAP + 1);
+        var places = [];
+        for (var at = 0; at + 2 <= span; ++at) {
+            places.push(at);
         }
-        return distinct(grams);
+        return Promise.all(places.map(function (at) {
+            return Promise.all([blocksOf(gramAt(PAIR, folded, at)),
+                                blocksOf(gramAt(REPEATED_PAIR, folded, at))]);
+        })).then(function (pairs) {
+            return Promise.all(places.map(function (at, n) {
+                var pair = pairs[n][0], repeated = pairs[n][1];
+                if (repeated.length === 0 || at + 3 > span) {
+                    return pair;
+                }
+                return blocksOf(gramAt(TRIPLE, folded, at)).then(function (triple) {
+                    return tripleOrSingle(triple, pair, repeated);
+                });
+            }));
+        }).then(intersect);
     }
 
-    function distinct(grams) {
-        return grams.filter(function (gram, at) {
-            return grams.indexOf(gram) === at;
+    // The first block of each message among blocks, in order.
+    function firstOfEachMessage(blocks) {
+        var firsts = [], last = -1;
+        for (var i = 0; i < blocks.length; ++i) {
+            var message = meta.messageOf[blocks[i]];
+            if (message !== last) {
+                firsts.push(blocks[i]);
+                last = message;
+            }
+        }
+        return firsts;
+    }
+
+    function textOf(block) {
+        var rank = meta.messageOf[block];
+        var path = "search/t/" + (meta.messages - 1 - rank) + "_" + (block - meta.first[rank]) + ".js";
+        return load(path, function () {
+            return block in texts;
+        }).then(function () {
+            return texts[block];
         });
     }
 
-    function textOf(rank) {
-        var ordinal = meta.messages - 1 - rank;
-        return load("search/t/" + ordinal + ".js", function () {
-            return ordinal in texts;
-        }).then(function () {
-            return texts[ordinal];
+    // The text of a message from the start of a block to its end, for a query too long to be
+    // sure to end in the block's own file.
+    function textFrom(block) {
+        var end = meta.first[meta.messageOf[block] + 1];
+        var blocks = [];
+        for (var b = block; b < end; ++b) {
+            blocks.push(textOf(b));
+        }
+        return Promise.all(blocks).then(function (entries) {
+            var text = entries.map(function (entry, n) {
+                return n + 1 < entries.length ? entry.text.slice(0, entry.own) : entry.text;
+            }).join("");
+            return entry(entries[0], text);
         });
     }
 
     // One query's results as far as they have been checked. A query of one or two characters
     // looks up grams that hold it whole, so its candidates are exactly its messages; a longer
-    // one's candidates are checked one by one before they count.
+    // one's candidates are blocks, checked one by one before their message counts.
     function Search(query) {
         this.query = query;
         this.folded = fold(query);
         this.candidates = null;
         this.checked = 0;
         this.found = [];
+        this.foundIn = {};
         this.exact = this.folded.length <= 2;
         this.cancelled = false;
         this.queue = Promise.resolve();
     }
 
     Search.prototype.start = function () {
-        var search = this;
-        var first = firstGramsOf(search.folded);
+        var search = this, folded = search.folded;
         return loadMeta()
             .then(function () {
-                return Promise.all(first.map(postings));
-            })
-            .then(function (lists) {
-                search.candidates = intersect(lists);
-                var rest = allGramsOf(search.folded).filter(function (gram) {
-                    return first.indexOf(gram) < 0;
-                });
-                if (search.candidates.length <= PAGE || rest.length === 0) {
-                    return;
+                if (search.exact) {
+                    return blocksOf(gramAt(folded.length === 1 ? CHARACTER : PAIR, folded, 0))
+                        .then(firstOfEachMessage);
                 }
-                return Promise.all(rest.map(postings)).then(function (more) {
-                    search.candidates = intersect(more.concat([search.candidates]));
-                });
+                return candidatesOf(folded);
+            })
+            .then(function (candidates) {
+                search.candidates = candidates;
             });
     };
 
     // The number of matching messages when known, else null.
     Search.prototype.count = function () {
-        if (this.exact || this.checked === this.candidates.length) {
+        if (this.exact || this.complete()) {
             return this.exact ? this.candidates.length : this.found.length;
         }
         return null;
@@ -260,6 +318,21 @@ var krvSearch = (function () {
         return this.checked === this.candidates.length;
     };
 
+    Search.prototype.check = function (block) {
+        var search = this;
+        return textOf(block).then(function (entry) {
+            var at = entry.folded().indexOf(search.folded);
+            var last = block + 1 === meta.first[meta.messageOf[block] + 1];
+            if (at >= 0 || search.folded.length <= OVERLAP + 1 || last) {
+                return at >= 0 ? {entry: entry, at: at} : null;
+            }
+            return textFrom(block).then(function (whole) {
+                at = whole.folded().indexOf(search.folded);
+                return at >= 0 ? {entry: whole, at: at} : null;
+            });
+        });
+    };
+
     // Checks candidates, a page at a time, until wanted messages are found or none are left.
     Search.prototype.ensure = function (wanted) {
         var search = this;
@@ -267,20 +340,33 @@ var krvSearch = (function () {
             if (search.cancelled || search.found.length >= wanted || search.complete()) {
                 return search.found;
             }
-            var batch = search.candidates.slice(
-                search.checked,
-                search.checked + Math.min(PAGE, Math.max(1, wanted - search.found.length)));
-            return Promise.all(batch.map(textOf)).then(function (entries) {
+            // Each message's first unchecked candidate, as many as may be wanted.
+            var batch = [], messages = {};
+            var room = Math.min(PAGE, Math.max(1, wanted - search.found.length));
+            for (; search.checked < search.candidates.length && batch.length < room; ) {
+                var block = search.candidates[search.checked];
+                var message = meta.messageOf[block];
+                if (message in messages) {
+                    break;
+                }
+                ++search.checked;
+                if (!(message in search.foundIn)) {
+                    messages[message] = true;
+                    batch.push(block);
+                }
+            }
+            return Promise.all(batch.map(function (block) {
+                return search.check(block);
+            })).then(function (results) {
                 if (search.cancelled) {
                     return search.found;
                 }
-                entries.forEach(function (entry) {
-                    var at = entry.folded().indexOf(search.folded);
-                    if (at >= 0) {
-                        search.found.push({entry: entry, at: at});
+                results.forEach(function (result, n) {
+                    if (result) {
+                        search.foundIn[meta.messageOf[batch[n]]] = true;
+                        search.found.push(result);
                     }
                 });
-                search.checked += batch.length;
                 return step();
             });
         }
@@ -300,22 +386,38 @@ var krvSearch = (function () {
         ];
     }
 
+    // A block's entry with the message's fields and a text.
+    function entry(fields, text, own) {
+        var folded = null;
+        return {
+            folder: fields.folder, category: fields.category, date: fields.date,
+            title: fields.title, text: text, own: own,
+            folded: function () {
+                return folded === null ? (folded = fold(text)) : folded;
+            }
+        };
+    }
+
     var api = {
         // Called by the data files.
-        meta: function (messages, files) {
-            meta = {messages: messages, files: files};
+        meta: function (messages, files, blockCounts) {
+            var first = new Int32Array(messages + 1);
+            for (var rank = 0; rank < messages; ++rank) {
+                first[rank + 1] = first[rank] + digitOf[blockCounts.charCodeAt(rank)] + 1;
+            }
+            var messageOf = new Int32Array(first[messages]);
+            for (rank = 0; rank < messages; ++rank) {
+                messageOf.fill(rank, first[rank], first[rank + 1]);
+            }
+            meta = {messages: messages, files: files, blocks: first[messages], first: first,
+                    messageOf: messageOf};
         },
         index: function (file, keyParameter, grams, bits) {
             indexes[file] = {keyParameter: keyParameter, grams: grams, bits: bits, entries: null};
         },
-        text: function (ordinal, folder, category, date, title, text) {
-            var folded = null;
-            texts[ordinal] = {
-                folder: folder, category: category, date: date, title: title, text: text,
-                folded: function () {
-                    return folded === null ? (folded = fold(text)) : folded;
-                }
-            };
+        text: function (ordinal, block, folder, category, date, title, text, own) {
+            var fields = {folder: folder, category: category, date: date, title: title};
+            texts[meta.first[meta.messages - 1 - ordinal] + block] = entry(fields, text, own);
         },
         setLoader: function (load) {
             loader = load;
