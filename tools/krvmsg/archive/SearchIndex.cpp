@@ -147,7 +147,8 @@ std::uint32_t GramHash(std::uint64_t key) {
 }
 
 // Gives every gram of a block once, in no particular order: its characters, its pairs, the
-// pairs it holds more than once and the three characters that start at each of those. An
+// pairs it holds more than once, and every three characters of which one of the two pairs is
+// held more than once. An
 // open-addressing table counts the grams seen; a slot counts as empty unless marked for the
 // current block, so that it is never cleared. A block uses as much of the table as its size asks,
 // so that a short one stays in the cache after a long one.
@@ -169,7 +170,8 @@ class BlockGrams {
             }
         }
         for (std::size_t i = 0; i + 2 < units.size(); ++i) {
-            if (Find(GramKey(kPair, PairValue(units[i], units[i + 1]))).count >= 2) {
+            if (Find(GramKey(kPair, PairValue(units[i], units[i + 1]))).count >= 2 ||
+                Find(GramKey(kPair, PairValue(units[i + 1], units[i + 2]))).count >= 2) {
                 Count(GramKey(kTriple, Fnv({units[i], units[i + 1], units[i + 2]})), grams);
             }
         }

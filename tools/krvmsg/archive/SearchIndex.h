@@ -9,9 +9,9 @@
 // A message's text is cut into blocks of a few kilobytes, each followed in its file by the first
 // characters of the next, so that a query finds and shows a match by loading one small file
 // however long the message. The grams of a block (ASCII letters folded to lower case) are its
-// characters, its pairs of adjacent characters, the pairs it holds more than once and, for
-// those, the three characters that start at each of them: a query of common characters, whose
-// pairs stand in most blocks, still meets few blocks that do not hold it.
+// characters, its pairs of adjacent characters, the pairs it holds more than once, and every
+// three characters of which one of the two pairs is held more than once: a query of common
+// characters, whose pairs stand in most blocks, still meets few blocks that do not hold it.
 // Blocks are numbered newest message first, and each gram's blocks are coded in that order, so
 // that a query meets its first results first. Numbering the text files from the oldest keeps
 // their names when newer messages come. Message texts stay GBK: the page loads the text files as

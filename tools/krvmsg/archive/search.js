@@ -192,46 +192,60 @@ var krvSearch = (function () {
         return result;
     }
 
-    // The blocks of a triple's list and those of a pair's list that the pair's repeated list
-    // leaves out, in order.
-    function tripleOrSingle(triple, pair, repeated) {
-        var merged = [], t = 0, r = 0;
-        for (var p = 0; p < pair.length; ++p) {
-            var block = pair[p];
-            while (r < repeated.length && repeated[r] < block) {
-                ++r;
+    // The blocks of a that b does not hold, in order.
+    function difference(a, b) {
+        var kept = [], at = 0;
+        for (var i = 0; i < a.length; ++i) {
+            while (at < b.length && b[at] < a[i]) {
+                ++at;
             }
-            while (t < triple.length && triple[t] < block) {
-                ++t;
+            if (at === b.length || b[at] !== a[i]) {
+                kept.push(a[i]);
             }
-            var repeats = r < repeated.length && repeated[r] === block;
-            if (!repeats || (t < triple.length && triple[t] === block)) {
-                merged.push(block);
+        }
+        return kept;
+    }
+
+    // The blocks of either, in order.
+    function union(a, b) {
+        var merged = [], i = 0, j = 0;
+        while (i < a.length || j < b.length) {
+            if (j === b.length || (i < a.length && a[i] < b[j])) {
+                merged.push(a[i++]);
+            } else {
+                if (i < a.length && a[i] === b[j]) {
+                    ++i;
+                }
+                merged.push(b[j++]);
             }
         }
         return merged;
     }
 
-    // The blocks in which a query of three characters or more may start: at each place of its
-    // first characters (those that every block holding a match holds too), the blocks that
-    // hold the pair there once, or more than once and with the three characters that start there.
+    // The blocks in which a query of three characters or more may start. Its first characters
+    // (those that every block holding a match holds too) are looked up three at a time: a block
+    // may hold the three only if it holds them as a triple, or holds each of their two pairs just
+    // once (where the export keeps no triple).
     function candidatesOf(folded) {
         var span = Math.min(folded.length, OVERLAP + 1);
-        var places = [];
+        var pairPlaces = [];
         for (var at = 0; at + 2 <= span; ++at) {
-            places.push(at);
+            pairPlaces.push(at);
         }
-        return Promise.all(places.map(function (at) {
+        return Promise.all(pairPlaces.map(function (at) {
             return Promise.all([blocksOf(gramAt(PAIR, folded, at)),
                                 blocksOf(gramAt(REPEATED_PAIR, folded, at))]);
         })).then(function (pairs) {
-            return Promise.all(places.map(function (at, n) {
-                var pair = pairs[n][0], repeated = pairs[n][1];
-                if (repeated.length === 0 || at + 3 > span) {
-                    return pair;
+            var once = pairs.map(function (pair) {
+                return difference(pair[0], pair[1]);
+            });
+            return Promise.all(pairPlaces.slice(1).map(function (at) {
+                var left = pairs[at - 1], right = pairs[at];
+                if (left[1].length === 0 && right[1].length === 0) {
+                    return intersect([left[0], right[0]]);
                 }
-                return blocksOf(gramAt(TRIPLE, folded, at)).then(function (triple) {
-                    return tripleOrSingle(triple, pair, repeated);
+                return blocksOf(gramAt(TRIPLE, folded, at - 1)).then(function (triple) {
+                    return union(triple, intersect([once[at - 1], once[at]]));
                 });
             }));
         }).then(intersect);
