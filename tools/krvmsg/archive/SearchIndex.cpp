@@ -345,6 +345,27 @@ bool ComesFirst(std::uint64_t a, std::uint64_t b) {
     return ra != rb ? ra < rb : a < b;
 }
 
+// The number of blocks of each message, newest first, one digit each, where a run of many
+// messages of one number stands as "*", the digit, the number of messages and "*".
+std::string BlockCounts(const std::vector<std::uint8_t>& blocks) {
+    constexpr std::size_t kShortestRun = 8;
+    std::string counts;
+    for (std::size_t at = 0; at < blocks.size();) {
+        std::size_t end = at;
+        while (end < blocks.size() && blocks[end] == blocks[at]) {
+            ++end;
+        }
+        const char digit = kDigits64[blocks[at] - 1];
+        if (end - at >= kShortestRun) {
+            counts.append("*").append(1, digit).append(std::to_string(end - at)).append("*");
+        } else {
+            counts.append(end - at, digit);
+        }
+        at = end;
+    }
+    return counts;
+}
+
 }  // namespace
 
 std::vector<SearchBlock> SearchBlocks(std::string_view text) {
@@ -557,10 +578,8 @@ void SearchIndexWriter::Spill() {
 
 void SearchIndexWriter::Write(const SearchFileSink& write) {
     std::vector<std::uint32_t> firstBlocks(1, 0);
-    std::string blockCounts;
     for (const std::uint8_t blocks : blocks_) {
         firstBlocks.push_back(firstBlocks.back() + blocks);
-        blockCounts.push_back(kDigits64[blocks - 1]);
     }
     const auto files = static_cast<std::uint32_t>(
         std::bit_ceil(std::max<std::size_t>(1, gramCount_ / kPostingsPerIndexFile)));
@@ -626,7 +645,7 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
         }
     }
     write(kSearchMeta, "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) +
-                           ",\"" + blockCounts + "\");\n");
+                           ",\"" + BlockCounts(blocks_) + "\");\n");
 }
 
 }  // namespace krvmsg::archive

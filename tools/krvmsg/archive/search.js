@@ -415,9 +415,19 @@ var krvSearch = (function () {
     var api = {
         // Called by the data files.
         meta: function (messages, files, blockCounts) {
-            var first = new Int32Array(messages + 1);
-            for (var rank = 0; rank < messages; ++rank) {
-                first[rank + 1] = first[rank] + digitOf[blockCounts.charCodeAt(rank)] + 1;
+            var first = new Int32Array(messages + 1), rank = 0;
+            for (var at = 0; at < blockCounts.length; ) {
+                var run = 1;
+                if (blockCounts.charAt(at) === "*") {
+                    var end = blockCounts.indexOf("*", at + 1);
+                    run = parseInt(blockCounts.slice(at + 2, end), 10);
+                    ++at;
+                }
+                var blocks = digitOf[blockCounts.charCodeAt(at)] + 1;
+                for (var n = 0; n < run; ++n, ++rank) {
+                    first[rank + 1] = first[rank] + blocks;
+                }
+                at = run > 1 ? end + 1 : at + 1;
             }
             var messageOf = new Int32Array(first[messages]);
             for (rank = 0; rank < messages; ++rank) {
