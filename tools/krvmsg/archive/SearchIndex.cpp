@@ -19,11 +19,17 @@ namespace {
 // loads a few such files whatever the size of the archive.
 constexpr std::size_t kPostingsPerIndexFile = 4096;
 // A posting is one 64-bit word: the gram's key, then the rank of the message and the number of
-// the block that hold it.
-constexpr int kRankBits = 24;
+// the block that hold it, then, for a pair the block holds once, where it stands in the block
+// (its residue: the place of its first character modulo 8).
+constexpr int kRankBits = 21;
 constexpr int kBlockBits = 6;
-constexpr int kSlotBits = kRankBits + kBlockBits;
+constexpr int kResidueBits = 3;
+constexpr int kSlotBits = kRankBits + kBlockBits + kResidueBits;
 constexpr std::size_t kMaxBlocks = std::size_t{1} << kBlockBits;
+// The entry of a pair that more blocks than this hold gives, after each block, the pair's residue
+// there (0 where the block holds it more than once): two such pairs that each stand once in a
+// block follow each other there only if their residues do.
+constexpr std::size_t kResiduesAbove = 32;
 // A text is cut into blocks of about this many bytes.
 constexpr std::size_t kBlockBytes = 4096;
 // A gram's key is its kind, then its value: a character's unit, a pair's two units, or a hash of
@@ -148,8 +154,7 @@ std::uint32_t GramHash(std::uint64_t key) {
 
 // Gives every gram of a block once, in no particular order: its characters, its pairs, the
 // pairs it holds more than once, and every three characters of which one of the two pairs is
-// held more than once. An
-// open-addressing table counts the grams seen; a slot counts as empty unless marked for the
+// held more than once; each with its residue. An open-addressing table counts the grams seen; a slot counts as empty unless marked for the
 // current block, so that it is never cleared. A block uses as much of the table as its size asks,
 // so that a short one stays in the cache after a long one.
 class BlockGrams {
@@ -163,17 +168,22 @@ class BlockGrams {
         ++block_;
         mask_ = size - 1;
         for (std::size_t i = 0; i < units.size(); ++i) {
-            Count(GramKey(kCharacter, units[i]), grams);
+            Count(GramKey(kCharacter, units[i]), i, grams);
             if (i + 1 < units.size() &&
-                Count(GramKey(kPair, PairValue(units[i], units[i + 1])), grams).count == 2) {
+                Count(GramKey(kPair, PairValue(units[i], units[i + 1])), i, grams).count == 2) {
                 grams.push_back(GramKey(kRepeatedPair, PairValue(units[i], units[i + 1])));
             }
         }
         for (std::size_t i = 0; i + 2 < units.size(); ++i) {
             if (Find(GramKey(kPair, PairValue(units[i], units[i + 1]))).count >= 2 ||
                 Find(GramKey(kPair, PairValue(units[i + 1], units[i + 2]))).count >= 2) {
-                Count(GramKey(kTriple, Fnv({units[i], units[i + 1], units[i + 2]})), grams);
+                Count(GramKey(kTriple, Fnv({units[i], units[i + 1], units[i + 2]})), i, grams);
             }
+        }
+        for (std::uint64_t& gram : grams) {
+            const Slot& slot = Find(gram);
+            const bool once = gram >> 32 == kPair && slot.count == 1;
+            gram = gram << kResidueBits | (once ? slot.place & 7 : 0);
         }
     }
 
@@ -182,6 +192,7 @@ class BlockGrams {
         std::uint64_t gram = 0;
         std::uint32_t mark = 0;
         std::uint32_t count = 0;
+        std::size_t place = 0;  // of the first
     };
 
     Slot& Find(std::uint64_t gram) {
@@ -193,11 +204,11 @@ class BlockGrams {
         }
     }
 
-    // Counts one more of the gram, which goes into grams when it is new.
-    Slot& Count(std::uint64_t gram, std::vector<std::uint64_t>& grams) {
+    // Counts one more of the gram, at a place, which goes into grams when it is new.
+    Slot& Count(std::uint64_t gram, std::size_t place, std::vector<std::uint64_t>& grams) {
         Slot& slot = Find(gram);
         if (slot.mark != block_) {
-            slot = {gram, block_, 0};
+            slot = {gram, block_, 0, place};
             grams.push_back(gram);
         }
         ++slot.count;
@@ -274,9 +285,11 @@ int KeyParameter(const std::vector<std::uint64_t>& keys) {
 
 // One gram's entry: the distance of its key from the one before, Rice-coded with keyParameter
 // (the quotient in gamma code), the number of its blocks in gamma code and the blocks, each as
-// its distance from the one before (the first from block 0), Rice-coded (the quotient in unary).
+// its distance from the one before (the first from block 0), Rice-coded (the quotient in unary),
+// each followed by its residue where residues is not empty.
 void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
-                 const std::vector<std::uint32_t>& blocks, std::size_t allBlocks) {
+                 const std::vector<std::uint32_t>& blocks,
+                 const std::vector<std::uint8_t>& residues, std::size_t allBlocks) {
     bits.Gamma((keyDistance >> keyParameter) + 1);
     bits.Put(keyDistance, keyParameter);
     bits.Gamma(blocks.size());
@@ -288,6 +301,9 @@ void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
         }
         bits.Bit(0);
         bits.Put(gap, k);
+        if (!residues.empty()) {
+            bits.Put(residues[i], kResidueBits);
+        }
     }
 }
 
@@ -312,14 +328,21 @@ void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
     BitWriter bits;
     std::uint64_t previous = 0;
     std::vector<std::uint32_t> blocks;
+    std::vector<std::uint8_t> residues;
     for (auto at = postings.begin(); at != postings.end();) {
         const std::uint64_t key = *at >> kSlotBits;
         blocks.clear();
+        residues.clear();
         for (; at != postings.end() && *at >> kSlotBits == key; ++at) {
             const auto slot = static_cast<std::uint32_t>(*at & ((std::uint64_t{1} << kSlotBits) - 1));
-            blocks.push_back(firstBlocks[slot >> kBlockBits] + (slot & (kMaxBlocks - 1)));
+            const std::uint32_t block = slot >> kResidueBits;
+            blocks.push_back(firstBlocks[block >> kBlockBits] + (block & (kMaxBlocks - 1)));
+            residues.push_back(slot & ((1u << kResidueBits) - 1));
         }
-        AppendEntry(bits, key - previous, keyParameter, blocks, firstBlocks.back());
+        if (key >> 32 != kPair || blocks.size() <= kResiduesAbove) {
+            residues.clear();
+        }
+        AppendEntry(bits, key - previous, keyParameter, blocks, residues, firstBlocks.back());
         previous = key + 1;
     }
     write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
@@ -554,7 +577,9 @@ void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
     for (std::size_t n = 0; n < blocks.size(); ++n) {
         distinct.Of(std::u16string_view(units).substr(blocks[n].firstChar, blocks[n].chars), grams);
         for (const std::uint64_t gram : grams) {
-            postings.push_back(gram << kSlotBits | rank << kBlockBits | n);
+            postings.push_back((gram >> kResidueBits) << kSlotBits |
+                               (rank << kBlockBits | n) << kResidueBits |
+                               (gram & ((1u << kResidueBits) - 1)));
         }
     }
     const std::lock_guard lock(lock_);

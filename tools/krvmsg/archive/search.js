@@ -19,6 +19,9 @@ var krvSearch = (function () {
     // that starts in a block lies whole in its file.
     var OVERLAP = 16;
     var CHARACTER = 0, PAIR = 1, REPEATED_PAIR = 2, TRIPLE = 3;
+    // A pair that more blocks hold gives its residue in each: where it stands in a block that
+    // holds it once, modulo 8.
+    var RESIDUES_ABOVE = 32;
     var digitOf = new Int8Array(128);
     for (var d = 0; d < DIGITS.length; ++d) {
         digitOf[DIGITS.charCodeAt(d)] = d;
@@ -140,9 +143,10 @@ var krvSearch = (function () {
                        bits.read(index.keyParameter) + 1;
                 var count = bits.gamma(), k = blockParameter(count);
                 entries.set(key, [bits.at, count]);
+                var skip = k + (hasResidues(key, count) ? 3 : 0);
                 for (var i = 0; i < count; ++i) {
                     bits.unary();
-                    bits.at += k;
+                    bits.at += skip;
                 }
             }
             index.entries = entries;
@@ -150,16 +154,26 @@ var krvSearch = (function () {
         return index.entries;
     }
 
-    // The blocks (0 = the newest message's first) that hold the gram, in order.
-    function decode(file, entry) {
+    function hasResidues(key, count) {
+        return Math.floor(key / 0x100000000) === PAIR && count > RESIDUES_ABOVE;
+    }
+
+    // The blocks (0 = the newest message's first) that hold the gram, in order, with their
+    // residues or null.
+    function decode(file, key, entry) {
         var bits = new BitReader(indexes[file].bits, entry[0]);
         var count = entry[1], k = blockParameter(count);
         var blocks = new Int32Array(count);
+        var residues = hasResidues(key, count) ? new Int8Array(count) : null;
         var block = -1;
         for (var i = 0; i < count; ++i) {
             block += bits.unary() * Math.pow(2, k) + bits.read(k) + 1;
             blocks[i] = block;
+            if (residues) {
+                residues[i] = bits.read(3);
+            }
         }
+        blocks.residues = residues;
         return blocks;
     }
 
@@ -168,7 +182,7 @@ var krvSearch = (function () {
             return gram.file in indexes;
         }).then(function () {
             var entry = entriesOf(gram.file).get(gram.key);
-            return entry ? decode(gram.file, entry) : new Int32Array(0);
+            return entry ? decode(gram.file, gram.key, entry) : new Int32Array(0);
         });
     }
 
@@ -192,15 +206,36 @@ var krvSearch = (function () {
         return result;
     }
 
-    // The blocks of a that b does not hold, in order.
+    // The blocks of a that b does not hold, in order, with a's residues.
     function difference(a, b) {
-        var kept = [], at = 0;
+        var kept = [], residues = a.residues ? [] : null, at = 0;
         for (var i = 0; i < a.length; ++i) {
             while (at < b.length && b[at] < a[i]) {
                 ++at;
             }
             if (at === b.length || b[at] !== a[i]) {
                 kept.push(a[i]);
+                if (residues) {
+                    residues.push(a.residues[i]);
+                }
+            }
+        }
+        kept.residues = residues;
+        return kept;
+    }
+
+    // The blocks that hold the left pair once and the right pair once, where both residues are
+    // known, right after it.
+    function onceInTurn(left, right) {
+        var kept = [], at = 0;
+        for (var i = 0; i < left.length; ++i) {
+            while (at < right.length && right[at] < left[i]) {
+                ++at;
+            }
+            if (at < right.length && right[at] === left[i] &&
+                (!left.residues || !right.residues ||
+                 right.residues[at] === ((left.residues[i] + 1) & 7))) {
+                kept.push(left[i]);
             }
         }
         return kept;
@@ -225,7 +260,7 @@ var krvSearch = (function () {
     // The blocks in which a query of three characters or more may start. Its first characters
     // (those that every block holding a match holds too) are looked up three at a time: a block
     // may hold the three only if it holds them as a triple, or holds each of their two pairs just
-    // once (where the export keeps no triple).
+    // once (where the export keeps no triple), the second right after the first.
     function candidatesOf(folded) {
         var span = Math.min(folded.length, OVERLAP + 1);
         var pairPlaces = [];
@@ -242,10 +277,10 @@ var krvSearch = (function () {
             return Promise.all(pairPlaces.slice(1).map(function (at) {
                 var left = pairs[at - 1], right = pairs[at];
                 if (left[1].length === 0 && right[1].length === 0) {
-                    return intersect([left[0], right[0]]);
+                    return onceInTurn(left[0], right[0]);
                 }
                 return blocksOf(gramAt(TRIPLE, folded, at - 1)).then(function (triple) {
-                    return union(triple, intersect([once[at - 1], once[at]]));
+                    return union(triple, onceInTurn(once[at - 1], once[at]));
                 });
             }));
         }).then(intersect);
