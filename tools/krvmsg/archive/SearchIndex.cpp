@@ -220,12 +220,52 @@ class BlockGrams {
     std::uint32_t block_ = 0;
 };
 
-// Bits, first bit first, as characters of six bits each.
+// An index file's bits go fourteen to a character: the Chinese character U+4E00 + their value,
+// which GBK (as the page loads the file) writes in two bytes, where printable ASCII would take
+// more than two bytes for twelve bits.
+constexpr int kUnitBits = 14;
+constexpr char32_t kFirstUnit = 0x4E00;
+
+// The bytes of the character of each value of fourteen bits, or its escape where GBK would end
+// it in a backslash.
+const std::vector<std::string>& UnitCharacters() {
+    static const std::vector<std::string> characters = [] {
+        constexpr std::size_t kUnits = std::size_t{1} << kUnitBits;
+        std::string utf8;
+        for (char32_t c = kFirstUnit; c < kFirstUnit + kUnits; ++c) {
+            utf8.append({static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F))});
+        }
+        const std::string gbk = platform::Utf8ToGbk(utf8);
+        std::vector<std::string> table;
+        for (std::size_t value = 0; value < kUnits; ++value) {
+            if (gbk.size() == 2 * kUnits && gbk[2 * value + 1] != '\\') {
+                table.push_back(gbk.substr(2 * value, 2));
+            } else {
+                std::string escape;
+                AppendEscape(escape, kFirstUnit + static_cast<char32_t>(value));
+                table.push_back(escape);
+            }
+        }
+        return table;
+    }();
+    return characters;
+}
+
+// Bits, first bit first, as characters of fourteen bits each.
 class BitWriter {
   public:
+    // Up to 40 bits of value.
     void Put(std::uint64_t value, int bits) {
-        for (int i = bits - 1; i >= 0; --i) {
-            Bit((value >> i) & 1);
+        while (bits > 0) {
+            const int take = std::min(bits, kUnitBits - count_);
+            held_ = held_ << take | static_cast<std::uint32_t>((value >> (bits - take)) &
+                                                               ((std::uint64_t{1} << take) - 1));
+            count_ += take;
+            bits -= take;
+            if (count_ == kUnitBits) {
+                Emit();
+            }
         }
     }
     // Elias gamma, for value >= 1: as many zeros as value has bits after its first, then value.
@@ -234,22 +274,23 @@ class BitWriter {
         Put(0, width - 1);
         Put(value, width);
     }
-    void Bit(std::uint64_t bit) {
-        held_ = held_ << 1 | bit;
-        if (++count_ == 6) {
-            text_.push_back(kDigits64[held_]);
-            held_ = 0;
-            count_ = 0;
-        }
-    }
+    void Bit(std::uint64_t bit) { Put(bit, 1); }
     std::string Finish() {
         if (count_ > 0) {
-            text_.push_back(kDigits64[held_ << (6 - count_)]);
+            held_ <<= kUnitBits - count_;
+            Emit();
         }
         return std::move(text_);
     }
 
   private:
+    void Emit() {
+        text_.append(characters_[held_]);
+        held_ = 0;
+        count_ = 0;
+    }
+
+    const std::vector<std::string>& characters_ = UnitCharacters();
     std::string text_;
     std::uint32_t held_ = 0;
     int count_ = 0;

@@ -92,13 +92,14 @@ var krvSearch = (function () {
         return {key: kind * 0x100000000 + value, file: hash & (meta.files - 1)};
     }
 
-    // Reads the bits of an index file, six to a character.
+    // Reads the bits of an index file, fourteen to a character: the character's distance from
+    // U+4E00.
     function BitReader(text, at) {
         this.text = text;
         this.at = at || 0;
     }
     BitReader.prototype.bit = function () {
-        var value = digitOf[this.text.charCodeAt((this.at / 6) | 0)] >> (5 - (this.at % 6));
+        var value = (this.text.charCodeAt((this.at / 14) | 0) - 0x4e00) >> (13 - (this.at % 14));
         ++this.at;
         return value & 1;
     };
