@@ -30,9 +30,8 @@ SearchEntry EntryOf(const ArchivedMessage& message, std::string text) {
 }
 
 // Writes the text files of the blocks of the entry's text; gives their number.
-template <typename Publish>
 std::size_t PublishText(std::size_t count, std::size_t rank, const SearchEntry& entry,
-                 const Publish& publish) {
+                        const SearchFileSink& publish) {
     const std::vector<SearchBlock> blocks = SearchBlocks(entry.text);
     for (std::size_t n = 0; n < blocks.size(); ++n) {
         publish(SearchTextFileName(count, rank, n),

@@ -261,30 +261,54 @@ var krvSearch = (function () {
     // The blocks in which a query of three characters or more may start. Its first characters
     // (those that every block holding a match holds too) are looked up three at a time: a block
     // may hold the three only if it holds them as a triple, or holds each of their two pairs just
-    // once (where the export keeps no triple), the second right after the first.
+    // once (where the export keeps no triple), the second right after the first. A few places
+    // spread over the query mostly leave few blocks but its own; the others are looked up only
+    // where they do not, since every place costs index files.
     function candidatesOf(folded) {
         var span = Math.min(folded.length, OVERLAP + 1);
-        var pairPlaces = [];
-        for (var at = 0; at + 2 <= span; ++at) {
-            pairPlaces.push(at);
+        var places = [];
+        for (var at = 0; at + 3 <= span; ++at) {
+            places.push(at);
         }
-        return Promise.all(pairPlaces.map(function (at) {
-            return Promise.all([blocksOf(gramAt(PAIR, folded, at)),
-                                blocksOf(gramAt(REPEATED_PAIR, folded, at))]);
-        })).then(function (pairs) {
-            var once = pairs.map(function (pair) {
-                return difference(pair[0], pair[1]);
-            });
-            return Promise.all(pairPlaces.slice(1).map(function (at) {
-                var left = pairs[at - 1], right = pairs[at];
+        var first = distinct([0, places.length - 1, (places.length - 1) >> 1]);
+        var rest = places.filter(function (at) {
+            return first.indexOf(at) < 0;
+        });
+        var pairs = {};
+        function pairAt(at) {
+            if (!(at in pairs)) {
+                pairs[at] = Promise.all([blocksOf(gramAt(PAIR, folded, at)),
+                                         blocksOf(gramAt(REPEATED_PAIR, folded, at))]);
+            }
+            return pairs[at];
+        }
+        function blocksAt(at) {
+            return Promise.all([pairAt(at), pairAt(at + 1)]).then(function (both) {
+                var left = both[0], right = both[1];
                 if (left[1].length === 0 && right[1].length === 0) {
                     return onceInTurn(left[0], right[0]);
                 }
-                return blocksOf(gramAt(TRIPLE, folded, at - 1)).then(function (triple) {
-                    return union(triple, onceInTurn(once[at - 1], once[at]));
+                return blocksOf(gramAt(TRIPLE, folded, at)).then(function (triple) {
+                    return union(triple, onceInTurn(difference(left[0], left[1]),
+                                                    difference(right[0], right[1])));
                 });
-            }));
-        }).then(intersect);
+            });
+        }
+        return Promise.all(first.map(blocksAt)).then(function (lists) {
+            var candidates = intersect(lists);
+            if (candidates.length <= 2 * PAGE || rest.length === 0) {
+                return candidates;
+            }
+            return Promise.all(rest.map(blocksAt)).then(function (more) {
+                return intersect(more.concat([candidates]));
+            });
+        });
+    }
+
+    function distinct(places) {
+        return places.filter(function (place, at) {
+            return places.indexOf(place) === at;
+        });
     }
 
     // The first block of each message among blocks, in order.
