@@ -19,17 +19,20 @@ namespace {
 // loads a few such files whatever the size of the archive.
 constexpr std::size_t kPostingsPerIndexFile = 4096;
 // A posting is one 64-bit word: the gram's key, then the rank of the message and the number of
-// the block that hold it, then, for a pair the block holds once, where it stands in the block
-// (its residue: the place of its first character modulo 8).
-constexpr int kRankBits = 21;
+// the block that hold it, then its place: for a pair the block holds once, kOnce and where it
+// stands in the block (its residue: the place of its first character modulo 8), else 0.
+constexpr int kRankBits = 20;
 constexpr int kBlockBits = 6;
+constexpr int kPlaceBits = 4;
 constexpr int kResidueBits = 3;
-constexpr int kSlotBits = kRankBits + kBlockBits + kResidueBits;
+constexpr std::uint32_t kOnce = 1u << kResidueBits;
+constexpr int kSlotBits = kRankBits + kBlockBits + kPlaceBits;
 constexpr std::size_t kMaxBlocks = std::size_t{1} << kBlockBits;
-// The entry of a pair that more blocks than this hold gives, after each block, the pair's residue
-// there (0 where the block holds it more than once): two such pairs that each stand once in a
-// block follow each other there only if their residues do.
-constexpr std::size_t kResiduesAbove = 32;
+// The entry of a pair that more blocks than this hold gives, after each block, whether the block
+// holds it once and then its residue there (two such pairs that each stand once in a block follow
+// each other there only if their residues do), and no entry of its blocks that hold it more than
+// once comes apart.
+constexpr std::size_t kPlacesAbove = 32;
 // A text is cut into blocks of about this many bytes.
 constexpr std::size_t kBlockBytes = 4096;
 // A gram's key is its kind, then its value: a character's unit, a pair's two units, or a hash of
@@ -183,7 +186,7 @@ class BlockGrams {
         for (std::uint64_t& gram : grams) {
             const Slot& slot = Find(gram);
             const bool once = gram >> 32 == kPair && slot.count == 1;
-            gram = gram << kResidueBits | (once ? slot.place & 7 : 0);
+            gram = gram << kPlaceBits | (once ? kOnce | (slot.place & (kOnce - 1)) : 0);
         }
     }
 
@@ -327,10 +330,11 @@ int KeyParameter(const std::vector<std::uint64_t>& keys) {
 // One gram's entry: the distance of its key from the one before, Rice-coded with keyParameter
 // (the quotient in gamma code), the number of its blocks in gamma code and the blocks, each as
 // its distance from the one before (the first from block 0), Rice-coded (the quotient in unary),
-// each followed by its residue where residues is not empty.
+// each followed, where places is not empty, by a bit that tells whether the block holds the
+// gram once and, if so, its residue.
 void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
                  const std::vector<std::uint32_t>& blocks,
-                 const std::vector<std::uint8_t>& residues, std::size_t allBlocks) {
+                 const std::vector<std::uint8_t>& places, std::size_t allBlocks) {
     bits.Gamma((keyDistance >> keyParameter) + 1);
     bits.Put(keyDistance, keyParameter);
     bits.Gamma(blocks.size());
@@ -342,8 +346,11 @@ void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
         }
         bits.Bit(0);
         bits.Put(gap, k);
-        if (!residues.empty()) {
-            bits.Put(residues[i], kResidueBits);
+        if (!places.empty()) {
+            bits.Bit(places[i] & kOnce ? 1 : 0);
+            if (places[i] & kOnce) {
+                bits.Put(places[i], kResidueBits);
+            }
         }
     }
 }
@@ -359,31 +366,48 @@ void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
                     const std::vector<std::uint32_t>& firstBlocks, const SearchFileSink& write) {
     // By key, then newest first.
     std::sort(postings.begin(), postings.end());
-    std::vector<std::uint64_t> keys;
-    for (const std::uint64_t posting : postings) {
-        if (keys.empty() || posting >> kSlotBits != keys.back()) {
-            keys.push_back(posting >> kSlotBits);
+    // Each gram's postings, in order; the pairs whose entries tell their places (a pair's key
+    // comes before that of its repeated blocks) leave out the entries of their repeated blocks.
+    std::vector<std::pair<std::uint64_t, std::size_t>> grams;  // key and first posting
+    std::vector<std::uint32_t> placed;
+    for (std::size_t at = 0; at < postings.size();) {
+        const std::uint64_t key = postings[at] >> kSlotBits;
+        std::size_t end = at;
+        while (end < postings.size() && postings[end] >> kSlotBits == key) {
+            ++end;
         }
+        const auto value = static_cast<std::uint32_t>(key);
+        if (key >> 32 == kPair && end - at > kPlacesAbove) {
+            placed.push_back(value);
+        }
+        if (key >> 32 != kRepeatedPair || !std::binary_search(placed.begin(), placed.end(), value)) {
+            grams.emplace_back(key, at);
+        }
+        at = end;
+    }
+    std::vector<std::uint64_t> keys;
+    for (const auto& [key, first] : grams) {
+        keys.push_back(key);
     }
     const int keyParameter = KeyParameter(keys);
     BitWriter bits;
     std::uint64_t previous = 0;
     std::vector<std::uint32_t> blocks;
-    std::vector<std::uint8_t> residues;
-    for (auto at = postings.begin(); at != postings.end();) {
-        const std::uint64_t key = *at >> kSlotBits;
+    std::vector<std::uint8_t> places;
+    for (const auto& [key, first] : grams) {
         blocks.clear();
-        residues.clear();
-        for (; at != postings.end() && *at >> kSlotBits == key; ++at) {
-            const auto slot = static_cast<std::uint32_t>(*at & ((std::uint64_t{1} << kSlotBits) - 1));
-            const std::uint32_t block = slot >> kResidueBits;
+        places.clear();
+        for (std::size_t at = first; at < postings.size() && postings[at] >> kSlotBits == key; ++at) {
+            const auto slot =
+                static_cast<std::uint32_t>(postings[at] & ((std::uint64_t{1} << kSlotBits) - 1));
+            const std::uint32_t block = slot >> kPlaceBits;
             blocks.push_back(firstBlocks[block >> kBlockBits] + (block & (kMaxBlocks - 1)));
-            residues.push_back(slot & ((1u << kResidueBits) - 1));
+            places.push_back(slot & ((1u << kPlaceBits) - 1));
         }
-        if (key >> 32 != kPair || blocks.size() <= kResiduesAbove) {
-            residues.clear();
+        if (key >> 32 != kPair || blocks.size() <= kPlacesAbove) {
+            places.clear();
         }
-        AppendEntry(bits, key - previous, keyParameter, blocks, residues, firstBlocks.back());
+        AppendEntry(bits, key - previous, keyParameter, blocks, places, firstBlocks.back());
         previous = key + 1;
     }
     write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
@@ -618,9 +642,9 @@ void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
     for (std::size_t n = 0; n < blocks.size(); ++n) {
         distinct.Of(std::u16string_view(units).substr(blocks[n].firstChar, blocks[n].chars), grams);
         for (const std::uint64_t gram : grams) {
-            postings.push_back((gram >> kResidueBits) << kSlotBits |
-                               (rank << kBlockBits | n) << kResidueBits |
-                               (gram & ((1u << kResidueBits) - 1)));
+            postings.push_back((gram >> kPlaceBits) << kSlotBits |
+                               (rank << kBlockBits | n) << kPlaceBits |
+                               (gram & ((1u << kPlaceBits) - 1)));
         }
     }
     const std::lock_guard lock(lock_);

@@ -19,9 +19,10 @@ var krvSearch = (function () {
     // that starts in a block lies whole in its file.
     var OVERLAP = 16;
     var CHARACTER = 0, PAIR = 1, REPEATED_PAIR = 2, TRIPLE = 3;
-    // A pair that more blocks hold gives its residue in each: where it stands in a block that
-    // holds it once, modulo 8.
-    var RESIDUES_ABOVE = 32;
+    // A pair that more blocks hold tells of each block whether it holds the pair once, and then
+    // its residue there (where it stands in the block, modulo 8); it has no entry of its
+    // repeated blocks.
+    var PLACES_ABOVE = 32;
     var digitOf = new Int8Array(128);
     for (var d = 0; d < DIGITS.length; ++d) {
         digitOf[DIGITS.charCodeAt(d)] = d;
@@ -144,10 +145,13 @@ var krvSearch = (function () {
                        bits.read(index.keyParameter) + 1;
                 var count = bits.gamma(), k = blockParameter(count);
                 entries.set(key, [bits.at, count]);
-                var skip = k + (hasResidues(key, count) ? 3 : 0);
+                var placed = hasPlaces(key, count);
                 for (var i = 0; i < count; ++i) {
                     bits.unary();
-                    bits.at += skip;
+                    bits.at += k;
+                    if (placed && bits.bit()) {
+                        bits.at += 3;
+                    }
                 }
             }
             index.entries = entries;
@@ -155,23 +159,23 @@ var krvSearch = (function () {
         return index.entries;
     }
 
-    function hasResidues(key, count) {
-        return Math.floor(key / 0x100000000) === PAIR && count > RESIDUES_ABOVE;
+    function hasPlaces(key, count) {
+        return Math.floor(key / 0x100000000) === PAIR && count > PLACES_ABOVE;
     }
 
     // The blocks (0 = the newest message's first) that hold the gram, in order, with their
-    // residues or null.
+    // residues (-1 where a block holds the pair more than once), or null.
     function decode(file, key, entry) {
         var bits = new BitReader(indexes[file].bits, entry[0]);
         var count = entry[1], k = blockParameter(count);
         var blocks = new Int32Array(count);
-        var residues = hasResidues(key, count) ? new Int8Array(count) : null;
+        var residues = hasPlaces(key, count) ? new Int8Array(count) : null;
         var block = -1;
         for (var i = 0; i < count; ++i) {
             block += bits.unary() * Math.pow(2, k) + bits.read(k) + 1;
             blocks[i] = block;
             if (residues) {
-                residues[i] = bits.read(3);
+                residues[i] = bits.bit() ? bits.read(3) : -1;
             }
         }
         blocks.residues = residues;
@@ -223,6 +227,21 @@ var krvSearch = (function () {
         }
         kept.residues = residues;
         return kept;
+    }
+
+    // A pair's blocks that hold it more than once, and those that hold it once with its residues.
+    function splitByPlace(all) {
+        var repeated = [], once = [], residues = [];
+        for (var i = 0; i < all.length; ++i) {
+            if (all.residues[i] < 0) {
+                repeated.push(all[i]);
+            } else {
+                once.push(all[i]);
+                residues.push(all.residues[i]);
+            }
+        }
+        once.residues = residues;
+        return {repeated: repeated, once: once};
     }
 
     // The blocks that hold the left pair once and the right pair once, where both residues are
@@ -277,20 +296,25 @@ var krvSearch = (function () {
         var pairs = {};
         function pairAt(at) {
             if (!(at in pairs)) {
-                pairs[at] = Promise.all([blocksOf(gramAt(PAIR, folded, at)),
-                                         blocksOf(gramAt(REPEATED_PAIR, folded, at))]);
+                pairs[at] = blocksOf(gramAt(PAIR, folded, at)).then(function (all) {
+                    if (all.residues) {
+                        return splitByPlace(all);
+                    }
+                    return blocksOf(gramAt(REPEATED_PAIR, folded, at)).then(function (repeated) {
+                        return {repeated: repeated, once: difference(all, repeated)};
+                    });
+                });
             }
             return pairs[at];
         }
         function blocksAt(at) {
             return Promise.all([pairAt(at), pairAt(at + 1)]).then(function (both) {
                 var left = both[0], right = both[1];
-                if (left[1].length === 0 && right[1].length === 0) {
-                    return onceInTurn(left[0], right[0]);
+                if (left.repeated.length === 0 && right.repeated.length === 0) {
+                    return onceInTurn(left.once, right.once);
                 }
                 return blocksOf(gramAt(TRIPLE, folded, at)).then(function (triple) {
-                    return union(triple, onceInTurn(difference(left[0], left[1]),
-                                                    difference(right[0], right[1])));
+                    return union(triple, onceInTurn(left.once, right.once));
                 });
             });
         }
