@@ -355,10 +355,6 @@ void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
     }
 }
 
-std::uint32_t IndexFileOf(std::uint64_t gram, std::uint32_t files) {
-    return GramHash(gram) & (files - 1);
-}
-
 // Writes index file number from the grams and blocks that fall on it, in no particular order;
 // firstBlocks gives the number of the first block of the message of each rank, and after them
 // the number of all blocks.
@@ -415,22 +411,14 @@ void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
               std::to_string(keys.size()) + ",\"" + bits.Finish() + "\");\n");
 }
 
-// The order in which postings are sorted before the number of index files is known: by their
-// gram's hash read from its lowest bit up, so that the postings of one index file lie together
-// whatever that number (a power of two).
-bool ComesFirst(std::uint64_t a, std::uint64_t b) {
-    const std::uint32_t ha = GramHash(a >> kSlotBits);
-    const std::uint32_t hb = GramHash(b >> kSlotBits);
-    const auto reversed = [](std::uint32_t h) {
-        h = (h & 0x55555555u) << 1 | (h >> 1 & 0x55555555u);
-        h = (h & 0x33333333u) << 2 | (h >> 2 & 0x33333333u);
-        h = (h & 0x0F0F0F0Fu) << 4 | (h >> 4 & 0x0F0F0F0Fu);
-        h = (h & 0x00FF00FFu) << 8 | (h >> 8 & 0x00FF00FFu);
-        return std::rotl(h, 16);
-    };
-    const std::uint32_t ra = reversed(ha);
-    const std::uint32_t rb = reversed(hb);
-    return ra != rb ? ra < rb : a < b;
+// Reverses the bits of a gram's hash: postings sorted by that, lowest bit of the hash first, lie
+// together by index file whatever the number of files (a power of two).
+std::uint32_t ReversedBits(std::uint32_t h) {
+    h = (h & 0x55555555u) << 1 | (h >> 1 & 0x55555555u);
+    h = (h & 0x33333333u) << 2 | (h >> 2 & 0x33333333u);
+    h = (h & 0x0F0F0F0Fu) << 4 | (h >> 4 & 0x0F0F0F0Fu);
+    h = (h & 0x00FF00FFu) << 8 | (h >> 8 & 0x00FF00FFu);
+    return std::rotl(h, 16);
 }
 
 // The number of blocks of each message, newest first, one digit each, where a run of many
@@ -565,13 +553,17 @@ std::string JsLiteralFromUtf8(std::string_view utf8) {
     return literal;
 }
 
-// Postings in the order ComesFirst gives, in a file of their own while the index is made.
+SearchIndexWriter::Posting SearchIndexWriter::Ordered(std::uint64_t word) {
+    return {ReversedBits(GramHash(word >> kSlotBits)), word};
+}
+
+// Postings in order, in a file of their own while the index is made.
 class SearchIndexWriter::RunFile {
   public:
-    RunFile(const std::filesystem::path& path, const std::vector<std::uint64_t>& postings)
-        : native_(path), path_(platform::StorePath(path)), left_(postings.size()) {
-        platform::WriteWholeFile(path_, {reinterpret_cast<const char*>(postings.data()),
-                                         postings.size() * sizeof(std::uint64_t)});
+    RunFile(const std::filesystem::path& path, const std::vector<std::uint64_t>& words)
+        : native_(path), path_(platform::StorePath(path)), left_(words.size()) {
+        platform::WriteWholeFile(path_, {reinterpret_cast<const char*>(words.data()),
+                                         words.size() * sizeof(std::uint64_t)});
         file_ = platform::InputFile(path_);
     }
     ~RunFile() {
@@ -623,7 +615,8 @@ SearchIndexWriter::SearchIndexWriter(std::size_t count, std::filesystem::path ru
                                      std::size_t gramBudget)
     : count_(count),
       runs_(std::move(runs)),
-      capacity_(std::max<std::size_t>(1, gramBudget / sizeof(std::uint64_t))),
+      // A posting held takes its word and its order, and its word again while it is spilled.
+      capacity_(std::max<std::size_t>(1, gramBudget / (sizeof(Posting) + sizeof(std::uint64_t)))),
       blocks_(count, 1) {
     if (count >= (std::size_t{1} << kRankBits)) {
         throw platform::Error("Too many messages to index");
@@ -637,20 +630,20 @@ void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
     thread_local BlockGrams distinct;
     const std::u16string units = UnitsOfText(text);
     const std::vector<SearchBlock> blocks = SearchBlocks(text);
-    std::vector<std::uint64_t> postings;
+    std::vector<Posting> postings;
     std::vector<std::uint64_t> grams;
     for (std::size_t n = 0; n < blocks.size(); ++n) {
         distinct.Of(std::u16string_view(units).substr(blocks[n].firstChar, blocks[n].chars), grams);
         for (const std::uint64_t gram : grams) {
-            postings.push_back((gram >> kPlaceBits) << kSlotBits |
-                               (rank << kBlockBits | n) << kPlaceBits |
-                               (gram & ((1u << kPlaceBits) - 1)));
+            postings.push_back(Ordered((gram >> kPlaceBits) << kSlotBits |
+                                       (rank << kBlockBits | n) << kPlaceBits |
+                                       (gram & ((1u << kPlaceBits) - 1))));
         }
     }
     const std::lock_guard lock(lock_);
     blocks_[rank] = static_cast<std::uint8_t>(blocks.size());
     gramCount_ += postings.size();
-    for (const std::uint64_t posting : postings) {
+    for (const Posting& posting : postings) {
         if (postings_.size() == capacity_) {
             Spill();
         }
@@ -659,11 +652,16 @@ void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
 }
 
 void SearchIndexWriter::Spill() {
-    std::sort(postings_.begin(), postings_.end(), ComesFirst);
+    std::sort(postings_.begin(), postings_.end());
+    std::vector<std::uint64_t> words;
+    words.reserve(postings_.size());
+    for (const Posting& posting : postings_) {
+        words.push_back(posting.word);
+    }
+    postings_.clear();
     std::filesystem::path path = runs_;
     path += std::to_string(runFiles_.size()) + kPartialSuffix;
-    runFiles_.push_back(std::make_unique<RunFile>(path, postings_));
-    postings_.clear();
+    runFiles_.push_back(std::make_unique<RunFile>(path, words));
 }
 
 void SearchIndexWriter::Write(const SearchFileSink& write) {
@@ -684,35 +682,33 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
             group.clear();
         }
     };
-    const auto take = [&](std::uint64_t posting) {
-        const std::uint32_t file = IndexFileOf(posting >> kSlotBits, files);
+    const auto take = [&](const Posting& posting) {
+        const std::uint32_t file = ReversedBits(posting.order) & (files - 1);
         if (file != current) {
             flush();
             current = file;
         }
-        group.push_back(posting);
+        group.push_back(posting.word);
     };
     if (runFiles_.empty()) {
-        std::sort(postings_.begin(), postings_.end(), ComesFirst);
-        for (const std::uint64_t posting : postings_) {
+        std::sort(postings_.begin(), postings_.end());
+        for (const Posting& posting : postings_) {
             take(posting);
         }
-        std::vector<std::uint64_t>().swap(postings_);
+        std::vector<Posting>().swap(postings_);
     } else {
         if (!postings_.empty()) {
             Spill();
         }
-        std::vector<std::uint64_t>().swap(postings_);
+        std::vector<Posting>().swap(postings_);
         // The first posting of each run, the one that comes first on top.
-        const auto later = [](const std::pair<std::uint64_t, std::size_t>& a,
-                              const std::pair<std::uint64_t, std::size_t>& b) {
-            return ComesFirst(b.first, a.first);
-        };
-        std::vector<std::pair<std::uint64_t, std::size_t>> heads;
+        const auto later = [](const std::pair<Posting, std::size_t>& a,
+                              const std::pair<Posting, std::size_t>& b) { return b.first < a.first; };
+        std::vector<std::pair<Posting, std::size_t>> heads;
         for (std::size_t run = 0; run < runFiles_.size(); ++run) {
-            std::uint64_t posting = 0;
-            if (runFiles_[run]->Next(posting)) {
-                heads.emplace_back(posting, run);
+            std::uint64_t word = 0;
+            if (runFiles_[run]->Next(word)) {
+                heads.emplace_back(Ordered(word), run);
             }
         }
         std::make_heap(heads.begin(), heads.end(), later);
@@ -720,7 +716,9 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
             std::pop_heap(heads.begin(), heads.end(), later);
             auto& [posting, run] = heads.back();
             take(posting);
-            if (runFiles_[run]->Next(posting)) {
+            std::uint64_t word = 0;
+            if (runFiles_[run]->Next(word)) {
+                posting = Ordered(word);
                 std::push_heap(heads.begin(), heads.end(), later);
             } else {
                 heads.pop_back();

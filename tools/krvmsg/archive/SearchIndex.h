@@ -101,8 +101,17 @@ class SearchIndexWriter {
     std::filesystem::path runs_;
     std::size_t capacity_;
     std::mutex lock_;
-    // A gram and the rank and block that hold it, as one word.
-    std::vector<std::uint64_t> postings_;
+    // A gram and the rank and block that hold it, as one word, beside its place in the order of
+    // the index files.
+    struct Posting {
+        std::uint32_t order;
+        std::uint64_t word;
+        friend bool operator<(const Posting& a, const Posting& b) {
+            return a.order != b.order ? a.order < b.order : a.word < b.word;
+        }
+    };
+    static Posting Ordered(std::uint64_t word);
+    std::vector<Posting> postings_;
     // The number of blocks of the message of each rank.
     std::vector<std::uint8_t> blocks_;
     std::vector<std::unique_ptr<RunFile>> runFiles_;
