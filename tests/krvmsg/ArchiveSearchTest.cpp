@@ -269,7 +269,7 @@ TEST_F(SearchDataTest, AnswersQueriesOverManyMessagesNewestFirst) {
 // once, and a query may start in one block and end in the next, or run over several.
 TEST_F(SearchDataTest, FindsMatchesAcrossTheBlocksOfLongTexts) {
     const std::vector<std::string> alphabet = {Gbk("甲"), Gbk("乙"), Gbk("丙"), Gbk("丁"),
-                                               Gbk("戊"), "a", "B", " "};
+                                               Gbk("戊"), "a",       "B",       " "};
     std::mt19937 random(11);
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < 24; ++i) {
@@ -296,7 +296,8 @@ TEST_F(SearchDataTest, FindsMatchesAcrossTheBlocksOfLongTexts) {
                 for (const std::size_t length : {3, 10, 18, 40}) {
                     if (end >= before && end - before + length < starts.size()) {
                         const std::size_t from = starts[end - before];
-                        queries.push_back(texts[i].substr(from, starts[end - before + length] - from));
+                        queries.push_back(
+                            texts[i].substr(from, starts[end - before + length] - from));
                     }
                 }
             }

@@ -72,11 +72,9 @@ ArchiveSearch::ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedM
 
 void ArchiveSearch::KeepText(std::size_t message, std::string_view text) {
     const std::size_t rank = rankOf_[message];
-    kept_[message] = static_cast<std::uint8_t>(
-        PublishText(messages_.size(), rank, EntryOf(messages_[message], std::string(text)),
-                    [&](const std::string& name, std::string_view bytes) {
-                        archive_.Publish(name, bytes);
-                    }));
+    kept_[message] = static_cast<std::uint8_t>(PublishText(
+        messages_.size(), rank, EntryOf(messages_[message], std::string(text)),
+        [&](const std::string& name, std::string_view bytes) { archive_.Publish(name, bytes); }));
     index_.Add(rank, text);
 }
 

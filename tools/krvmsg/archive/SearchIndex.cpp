@@ -155,15 +155,17 @@ std::uint32_t GramHash(std::uint64_t key) {
     }
 }
 
-// Gives every gram of a block once, in no particular order: its characters, its pairs, the
-// pairs it holds more than once, and every three characters of which one of the two pairs is
-// held more than once; each with its residue. An open-addressing table counts the grams seen; a slot counts as empty unless marked for the
-// current block, so that it is never cleared. A block uses as much of the table as its size asks,
-// so that a short one stays in the cache after a long one.
+// Gives every gram of a block once, in no particular order, as its key above its place: its
+// characters, its pairs, the pairs it holds more than once, and every three characters of which
+// one of the two pairs is held more than once. An open-addressing table counts the grams seen; a
+// slot counts as empty unless marked for the current block, so that it is never cleared. A block
+// uses as much of the table as its size asks, so that a short one stays in the cache after a
+// long one.
 class BlockGrams {
   public:
     void Of(std::u16string_view units, std::vector<std::uint64_t>& grams) {
         grams.clear();
+        pairs_.clear();
         const std::size_t size = std::bit_ceil(6 * units.size() + 16);
         if (size > slots_.size()) {
             slots_.assign(size, Slot{});
@@ -171,56 +173,55 @@ class BlockGrams {
         ++block_;
         mask_ = size - 1;
         for (std::size_t i = 0; i < units.size(); ++i) {
-            Count(GramKey(kCharacter, units[i]), i, grams);
-            if (i + 1 < units.size() &&
-                Count(GramKey(kPair, PairValue(units[i], units[i + 1])), i, grams).count == 2) {
-                grams.push_back(GramKey(kRepeatedPair, PairValue(units[i], units[i + 1])));
+            Count(GramKey(kCharacter, units[i]), grams);
+            if (i + 1 < units.size()) {
+                const std::uint32_t pair = PairValue(units[i], units[i + 1]);
+                Slot& slot = Count(GramKey(kPair, pair), grams);
+                if (slot.count == 1) {
+                    grams[slot.gram] |= kOnce | (i & (kOnce - 1));
+                } else if (slot.count == 2) {
+                    grams[slot.gram] &= ~std::uint64_t{(1u << kPlaceBits) - 1};
+                    grams.push_back(GramKey(kRepeatedPair, pair) << kPlaceBits);
+                }
+                pairs_.push_back(&slot);
             }
         }
         for (std::size_t i = 0; i + 2 < units.size(); ++i) {
-            if (Find(GramKey(kPair, PairValue(units[i], units[i + 1]))).count >= 2 ||
-                Find(GramKey(kPair, PairValue(units[i + 1], units[i + 2]))).count >= 2) {
-                Count(GramKey(kTriple, Fnv({units[i], units[i + 1], units[i + 2]})), i, grams);
+            if (pairs_[i]->count >= 2 || pairs_[i + 1]->count >= 2) {
+                Count(GramKey(kTriple, Fnv({units[i], units[i + 1], units[i + 2]})), grams);
             }
-        }
-        for (std::uint64_t& gram : grams) {
-            const Slot& slot = Find(gram);
-            const bool once = gram >> 32 == kPair && slot.count == 1;
-            gram = gram << kPlaceBits | (once ? kOnce | (slot.place & (kOnce - 1)) : 0);
         }
     }
 
   private:
     struct Slot {
-        std::uint64_t gram = 0;
+        std::uint64_t key = 0;
         std::uint32_t mark = 0;
         std::uint32_t count = 0;
-        std::size_t place = 0;  // of the first
+        std::size_t gram = 0;  // its place in grams
     };
 
-    Slot& Find(std::uint64_t gram) {
-        for (std::size_t at = (gram * 0x9E3779B97F4A7C15u) >> 20 & mask_;; at = (at + 1) & mask_) {
+    // Counts one more of the gram, which goes into grams when it is new.
+    Slot& Count(std::uint64_t key, std::vector<std::uint64_t>& grams) {
+        for (std::size_t at = (key * 0x9E3779B97F4A7C15u) >> 20 & mask_;; at = (at + 1) & mask_) {
             Slot& slot = slots_[at];
-            if (slot.mark != block_ || slot.gram == gram) {
+            if (slot.mark != block_) {
+                slot = {key, block_, 1, grams.size()};
+                grams.push_back(key << kPlaceBits);
+                return slot;
+            }
+            if (slot.key == key) {
+                ++slot.count;
                 return slot;
             }
         }
     }
 
-    // Counts one more of the gram, at a place, which goes into grams when it is new.
-    Slot& Count(std::uint64_t gram, std::size_t place, std::vector<std::uint64_t>& grams) {
-        Slot& slot = Find(gram);
-        if (slot.mark != block_) {
-            slot = {gram, block_, 0, place};
-            grams.push_back(gram);
-        }
-        ++slot.count;
-        return slot;
-    }
-
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
     std::uint32_t block_ = 0;
+    // The slot of the pair at each place.
+    std::vector<Slot*> pairs_;
 };
 
 // An index file's bits go fourteen to a character: the Chinese character U+4E00 + their value,
@@ -236,7 +237,8 @@ const std::vector<std::string>& UnitCharacters() {
         constexpr std::size_t kUnits = std::size_t{1} << kUnitBits;
         std::string utf8;
         for (char32_t c = kFirstUnit; c < kFirstUnit + kUnits; ++c) {
-            utf8.append({static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+            utf8.append({static_cast<char>(0xE0 | c >> 12),
+                         static_cast<char>(0x80 | (c >> 6 & 0x3F)),
                          static_cast<char>(0x80 | (c & 0x3F))});
         }
         const std::string gbk = platform::Utf8ToGbk(utf8);
@@ -333,8 +335,8 @@ int KeyParameter(const std::vector<std::uint64_t>& keys) {
 // each followed, where places is not empty, by a bit that tells whether the block holds the
 // gram once and, if so, its residue.
 void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
-                 const std::vector<std::uint32_t>& blocks,
-                 const std::vector<std::uint8_t>& places, std::size_t allBlocks) {
+                 const std::vector<std::uint32_t>& blocks, const std::vector<std::uint8_t>& places,
+                 std::size_t allBlocks) {
     bits.Gamma((keyDistance >> keyParameter) + 1);
     bits.Put(keyDistance, keyParameter);
     bits.Gamma(blocks.size());
@@ -376,7 +378,8 @@ void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
         if (key >> 32 == kPair && end - at > kPlacesAbove) {
             placed.push_back(value);
         }
-        if (key >> 32 != kRepeatedPair || !std::binary_search(placed.begin(), placed.end(), value)) {
+        if (key >> 32 != kRepeatedPair ||
+            !std::binary_search(placed.begin(), placed.end(), value)) {
             grams.emplace_back(key, at);
         }
         at = end;
@@ -393,7 +396,8 @@ void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
     for (const auto& [key, first] : grams) {
         blocks.clear();
         places.clear();
-        for (std::size_t at = first; at < postings.size() && postings[at] >> kSlotBits == key; ++at) {
+        for (std::size_t at = first; at < postings.size() && postings[at] >> kSlotBits == key;
+             ++at) {
             const auto slot =
                 static_cast<std::uint32_t>(postings[at] & ((std::uint64_t{1} << kSlotBits) - 1));
             const std::uint32_t block = slot >> kPlaceBits;
@@ -474,8 +478,8 @@ std::string SearchTextFileName(std::size_t count, std::size_t rank, std::size_t 
 
 std::string SearchTextFile(std::size_t count, std::size_t rank, std::size_t block,
                            const SearchBlock& part, const SearchEntry& entry) {
-    std::string file = "krvSearch.text(" + std::to_string(count - 1 - rank) + "," +
-                       std::to_string(block) + ",";
+    std::string file =
+        "krvSearch.text(" + std::to_string(count - 1 - rank) + "," + std::to_string(block) + ",";
     file.append(JsLiteralFromUtf8(entry.folder))
         .append(",")
         .append(JsLiteralFromUtf8(entry.categoryCaption))
@@ -484,7 +488,8 @@ std::string SearchTextFile(std::size_t count, std::size_t rank, std::size_t bloc
         .append(",")
         .append(JsLiteralFromGbk(entry.title))
         .append(",")
-        .append(JsLiteralFromGbk(std::string_view(entry.text).substr(part.begin, part.end - part.begin)))
+        .append(JsLiteralFromGbk(
+            std::string_view(entry.text).substr(part.begin, part.end - part.begin)))
         .append(",")
         .append(std::to_string(part.ownChars))
         .append(");\n");
@@ -703,7 +708,9 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
         std::vector<Posting>().swap(postings_);
         // The first posting of each run, the one that comes first on top.
         const auto later = [](const std::pair<Posting, std::size_t>& a,
-                              const std::pair<Posting, std::size_t>& b) { return b.first < a.first; };
+                              const std::pair<Posting, std::size_t>& b) {
+            return b.first < a.first;
+        };
         std::vector<std::pair<Posting, std::size_t>> heads;
         for (std::size_t run = 0; run < runFiles_.size(); ++run) {
             std::uint64_t word = 0;
