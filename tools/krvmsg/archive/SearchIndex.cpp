@@ -257,20 +257,21 @@ const std::vector<std::string>& UnitCharacters() {
     return characters;
 }
 
-// Bits, first bit first, as characters of fourteen bits each.
-class BitWriter {
+// Bits, first bit first.
+class Bits {
   public:
-    // Up to 40 bits of value.
+    // Up to 64 bits of value.
     void Put(std::uint64_t value, int bits) {
         while (bits > 0) {
-            const int take = std::min(bits, kUnitBits - count_);
-            held_ = held_ << take | static_cast<std::uint32_t>((value >> (bits - take)) &
-                                                               ((std::uint64_t{1} << take) - 1));
-            count_ += take;
-            bits -= take;
-            if (count_ == kUnitBits) {
-                Emit();
+            const int used = static_cast<int>(size_ % 64);
+            if (used == 0) {
+                words_.push_back(0);
             }
+            const int take = std::min(bits, 64 - used);
+            const std::uint64_t mask = take == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << take) - 1;
+            words_.back() |= ((value >> (bits - take)) & mask) << (64 - used - take);
+            size_ += static_cast<std::size_t>(take);
+            bits -= take;
         }
     }
     // Elias gamma, for value >= 1: as many zeros as value has bits after its first, then value.
@@ -279,26 +280,33 @@ class BitWriter {
         Put(0, width - 1);
         Put(value, width);
     }
-    void Bit(std::uint64_t bit) { Put(bit, 1); }
-    std::string Finish() {
-        if (count_ > 0) {
-            held_ <<= kUnitBits - count_;
-            Emit();
+    void Bit(bool bit) { Put(bit ? 1 : 0, 1); }
+    void Append(const Bits& other) {
+        for (std::size_t at = 0; at < other.size_; at += 64) {
+            const int bits = static_cast<int>(std::min<std::size_t>(64, other.size_ - at));
+            Put(other.words_[at / 64] >> (64 - bits), bits);
         }
-        return std::move(text_);
+    }
+    // The bits as characters of fourteen bits each, the last filled with zeros.
+    std::string Characters() const {
+        const std::vector<std::string>& characters = UnitCharacters();
+        std::string text;
+        text.reserve(size_ / 7 + 2);
+        for (std::size_t at = 0; at < size_; at += kUnitBits) {
+            const std::size_t word = at / 64;
+            const int offset = static_cast<int>(at % 64);
+            std::uint64_t high = words_[word] << offset;
+            if (offset > 64 - kUnitBits && word + 1 < words_.size()) {
+                high |= words_[word + 1] >> (64 - offset);
+            }
+            text.append(characters[high >> (64 - kUnitBits)]);
+        }
+        return text;
     }
 
   private:
-    void Emit() {
-        text_.append(characters_[held_]);
-        held_ = 0;
-        count_ = 0;
-    }
-
-    const std::vector<std::string>& characters_ = UnitCharacters();
-    std::string text_;
-    std::uint32_t held_ = 0;
-    int count_ = 0;
+    std::vector<std::uint64_t> words_;
+    std::size_t size_ = 0;
 };
 
 // The Rice parameter of a gram's blocks: about the logarithm of the mean distance between them,
@@ -329,90 +337,76 @@ int KeyParameter(const std::vector<std::uint64_t>& keys) {
     return best;
 }
 
-// One gram's entry: the distance of its key from the one before, Rice-coded with keyParameter
-// (the quotient in gamma code), the number of its blocks in gamma code and the blocks, each as
-// its distance from the one before (the first from block 0), Rice-coded (the quotient in unary),
-// each followed, where places is not empty, by a bit that tells whether the block holds the
-// gram once and, if so, its residue.
-void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
-                 const std::vector<std::uint32_t>& blocks, const std::vector<std::uint8_t>& places,
-                 std::size_t allBlocks) {
-    bits.Gamma((keyDistance >> keyParameter) + 1);
-    bits.Put(keyDistance, keyParameter);
+// The bits of a gram's entry after its key: the number of its blocks in gamma code and the blocks,
+// each as its distance from the one before (the first from block 0), Rice-coded (the quotient in
+// unary), each followed, for a pair that more than kPlacesAbove blocks hold, by a bit that tells
+// whether the block holds it once and, if so, its residue.
+Bits EntryBits(std::uint64_t key, const std::vector<std::uint32_t>& blocks,
+               const std::vector<std::uint8_t>& places, std::size_t allBlocks) {
+    Bits bits;
     bits.Gamma(blocks.size());
+    const bool placed = key >> 32 == kPair && blocks.size() > kPlacesAbove;
     const int k = BlockParameter(blocks.size(), allBlocks);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const std::uint32_t gap = i == 0 ? blocks[0] : blocks[i] - blocks[i - 1] - 1;
         for (std::uint32_t q = gap >> k; q > 0; --q) {
-            bits.Bit(1);
+            bits.Bit(true);
         }
-        bits.Bit(0);
+        bits.Bit(false);
         bits.Put(gap, k);
-        if (!places.empty()) {
-            bits.Bit(places[i] & kOnce ? 1 : 0);
+        if (placed) {
+            bits.Bit(places[i] & kOnce);
             if (places[i] & kOnce) {
                 bits.Put(places[i], kResidueBits);
             }
         }
     }
+    return bits;
 }
 
-// Writes index file number from the grams and blocks that fall on it, in no particular order;
-// firstBlocks gives the number of the first block of the message of each rank, and after them
-// the number of all blocks.
-void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
-                    const std::vector<std::uint32_t>& firstBlocks, const SearchFileSink& write) {
-    // By key, then newest first.
-    std::sort(postings.begin(), postings.end());
-    // Each gram's postings, in order; the pairs whose entries tell their places (a pair's key
-    // comes before that of its repeated blocks) leave out the entries of their repeated blocks.
-    std::vector<std::pair<std::uint64_t, std::size_t>> grams;  // key and first posting
+struct IndexEntry {
+    std::uint64_t key;
+    std::size_t blocks;
+    Bits bits;
+};
+
+// Writes index file number from the entries of the grams that fall on it, in no particular
+// order: each gram's key as its distance from the one before, Rice-coded with the file's
+// parameter (the quotient in gamma code), then its entry. The pairs whose entries tell their
+// places leave out the entries of their repeated blocks.
+void WriteIndexFile(std::uint32_t number, std::vector<IndexEntry>& entries,
+                    const SearchFileSink& write) {
+    std::sort(entries.begin(), entries.end(),
+              [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
     std::vector<std::uint32_t> placed;
-    for (std::size_t at = 0; at < postings.size();) {
-        const std::uint64_t key = postings[at] >> kSlotBits;
-        std::size_t end = at;
-        while (end < postings.size() && postings[end] >> kSlotBits == key) {
-            ++end;
-        }
-        const auto value = static_cast<std::uint32_t>(key);
-        if (key >> 32 == kPair && end - at > kPlacesAbove) {
+    std::vector<const IndexEntry*> kept;
+    for (const IndexEntry& entry : entries) {
+        const auto value = static_cast<std::uint32_t>(entry.key);
+        if (entry.key >> 32 == kPair && entry.blocks > kPlacesAbove) {
             placed.push_back(value);
         }
-        if (key >> 32 != kRepeatedPair ||
+        if (entry.key >> 32 != kRepeatedPair ||
             !std::binary_search(placed.begin(), placed.end(), value)) {
-            grams.emplace_back(key, at);
+            kept.push_back(&entry);
         }
-        at = end;
     }
     std::vector<std::uint64_t> keys;
-    for (const auto& [key, first] : grams) {
-        keys.push_back(key);
+    for (const IndexEntry* entry : kept) {
+        keys.push_back(entry->key);
     }
     const int keyParameter = KeyParameter(keys);
-    BitWriter bits;
+    Bits bits;
     std::uint64_t previous = 0;
-    std::vector<std::uint32_t> blocks;
-    std::vector<std::uint8_t> places;
-    for (const auto& [key, first] : grams) {
-        blocks.clear();
-        places.clear();
-        for (std::size_t at = first; at < postings.size() && postings[at] >> kSlotBits == key;
-             ++at) {
-            const auto slot =
-                static_cast<std::uint32_t>(postings[at] & ((std::uint64_t{1} << kSlotBits) - 1));
-            const std::uint32_t block = slot >> kPlaceBits;
-            blocks.push_back(firstBlocks[block >> kBlockBits] + (block & (kMaxBlocks - 1)));
-            places.push_back(slot & ((1u << kPlaceBits) - 1));
-        }
-        if (key >> 32 != kPair || blocks.size() <= kPlacesAbove) {
-            places.clear();
-        }
-        AppendEntry(bits, key - previous, keyParameter, blocks, places, firstBlocks.back());
-        previous = key + 1;
+    for (const IndexEntry* entry : kept) {
+        const std::uint64_t distance = entry->key - previous;
+        bits.Gamma((distance >> keyParameter) + 1);
+        bits.Put(distance, keyParameter);
+        bits.Append(entry->bits);
+        previous = entry->key + 1;
     }
     write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
           "krvSearch.index(" + std::to_string(number) + "," + std::to_string(keyParameter) + "," +
-              std::to_string(keys.size()) + ",\"" + bits.Finish() + "\");\n");
+              std::to_string(keys.size()) + ",\"" + bits.Characters() + "\");\n");
 }
 
 // Reverses the bits of a gram's hash: postings sorted by that, lowest bit of the hash first, lie
@@ -676,15 +670,27 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
     }
     const auto files = static_cast<std::uint32_t>(
         std::bit_ceil(std::max<std::size_t>(1, gramCount_ / kPostingsPerIndexFile)));
-    // The postings come file after file; a file that no gram falls on is written empty.
+    // The postings come file after file, each gram's together; a file that no gram falls on is
+    // written empty.
     std::vector<bool> written(files, false);
-    std::vector<std::uint64_t> group;
+    std::vector<IndexEntry> entries;
     std::uint32_t current = 0;
+    std::uint64_t key = 0;
+    std::vector<std::uint32_t> blocks;
+    std::vector<std::uint8_t> places;
+    const auto endGram = [&] {
+        if (!blocks.empty()) {
+            entries.push_back({key, blocks.size(), EntryBits(key, blocks, places, firstBlocks.back())});
+            blocks.clear();
+            places.clear();
+        }
+    };
     const auto flush = [&] {
-        if (!group.empty()) {
-            WriteIndexFile(current, group, firstBlocks, write);
+        endGram();
+        if (!entries.empty()) {
+            WriteIndexFile(current, entries, write);
             written[current] = true;
-            group.clear();
+            entries.clear();
         }
     };
     const auto take = [&](const Posting& posting) {
@@ -693,7 +699,15 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
             flush();
             current = file;
         }
-        group.push_back(posting.word);
+        if (posting.word >> kSlotBits != key) {
+            endGram();
+            key = posting.word >> kSlotBits;
+        }
+        const auto slot =
+            static_cast<std::uint32_t>(posting.word & ((std::uint64_t{1} << kSlotBits) - 1));
+        const std::uint32_t block = slot >> kPlaceBits;
+        blocks.push_back(firstBlocks[block >> kBlockBits] + (block & (kMaxBlocks - 1)));
+        places.push_back(static_cast<std::uint8_t>(slot & ((1u << kPlaceBits) - 1)));
     };
     if (runFiles_.empty()) {
         std::sort(postings_.begin(), postings_.end());
@@ -736,7 +750,7 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
     flush();
     for (std::uint32_t n = 0; n < files; ++n) {
         if (!written[n]) {
-            WriteIndexFile(n, group, firstBlocks, write);
+            WriteIndexFile(n, entries, write);
         }
     }
     write(kSearchMeta, "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) +
