@@ -268,7 +268,8 @@ class Bits {
                 words_.push_back(0);
             }
             const int take = std::min(bits, 64 - used);
-            const std::uint64_t mask = take == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << take) - 1;
+            const std::uint64_t mask =
+                take == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << take) - 1;
             words_.back() |= ((value >> (bits - take)) & mask) << (64 - used - take);
             size_ += static_cast<std::size_t>(take);
             bits -= take;
@@ -663,7 +664,7 @@ void SearchIndexWriter::Spill() {
     runFiles_.push_back(std::make_unique<RunFile>(path, words));
 }
 
-void SearchIndexWriter::Write(const SearchFileSink& write) {
+std::uint32_t SearchIndexWriter::Write(const SearchFileSink& write) {
     std::vector<std::uint32_t> firstBlocks(1, 0);
     for (const std::uint8_t blocks : blocks_) {
         firstBlocks.push_back(firstBlocks.back() + blocks);
@@ -680,7 +681,8 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
     std::vector<std::uint8_t> places;
     const auto endGram = [&] {
         if (!blocks.empty()) {
-            entries.push_back({key, blocks.size(), EntryBits(key, blocks, places, firstBlocks.back())});
+            entries.push_back(
+                {key, blocks.size(), EntryBits(key, blocks, places, firstBlocks.back())});
             blocks.clear();
             places.clear();
         }
@@ -755,6 +757,7 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
     }
     write(kSearchMeta, "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) +
                            ",\"" + BlockCounts(blocks_) + "\");\n");
+    return files;
 }
 
 }  // namespace krvmsg::archive

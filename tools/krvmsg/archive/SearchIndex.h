@@ -90,8 +90,9 @@ class SearchIndexWriter {
     // by side.
     void Add(std::size_t rank, std::string_view text);
 
-    // With every message's text given, writes the index files and the meta file.
-    void Write(const SearchFileSink& write);
+    // With every message's text given, writes the index files and the meta file; gives the
+    // number of index files.
+    std::uint32_t Write(const SearchFileSink& write);
 
   private:
     class RunFile;
