@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/Gbk.h"
 #include "message_store/MessageWriter.h"
+#include "platform/Platform.h"
 #include "tests/krvmsg/ToolProcess.h"
 #include "tests/support/GbkText.h"
 #include "tests/support/ScratchFolder.h"
@@ -144,8 +146,11 @@ class SearchDataTest : public ::testing::Test {
                                     gramBudget);
             // Oldest first, as the threads that read the messages may give them.
             for (std::size_t rank = entries_.size(); rank-- > 0;) {
-                write(SearchTextFileName(entries_.size(), rank),
-                      SearchTextFile(entries_.size(), rank, entries_[rank]));
+                const std::vector<SearchBlock> blocks = SearchBlocks(entries_[rank].text);
+                for (std::size_t n = 0; n < blocks.size(); ++n) {
+                    write(SearchTextFileName(entries_.size(), rank, n),
+                          SearchTextFile(entries_.size(), rank, n, blocks[n], entries_[rank]));
+                }
                 index.Add(rank, entries_[rank].text);
             }
             index.Write(write);
@@ -258,6 +263,50 @@ TEST_F(SearchDataTest, AnswersQueriesOverManyMessagesNewestFirst) {
     Write(texts, 64 * 1024);
     ExpectAnswers({"病", "病毒", "毒预", "病毒第1号", "worm第", "WORM第12号", "精华第9", "号。",
                    "图书第96号。技术", "合订本第50号。精"});
+}
+
+// Long texts of few characters, cut into blocks: their pairs stand in every block, many more than
+// once, and a query may start in one block and end in the next, or run over several.
+TEST_F(SearchDataTest, FindsMatchesAcrossTheBlocksOfLongTexts) {
+    const std::vector<std::string> alphabet = {Gbk("甲"), Gbk("乙"), Gbk("丙"), Gbk("丁"),
+                                               Gbk("戊"), "a",       "B",       " "};
+    std::mt19937 random(11);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 24; ++i) {
+        std::string text;
+        const std::size_t characters = 200 + (i * 1237) % 9000;
+        for (std::size_t n = 0; n < characters; ++n) {
+            text += alphabet[random() % (n % 7 == 0 ? alphabet.size() : 5)];
+        }
+        texts.push_back(text);
+    }
+    Write(texts);
+    // The characters of each text, and queries that start before, at and after the end of each
+    // block's own characters, short and longer than what a block's file holds of the next.
+    std::vector<std::string> queries = {"a", "b", "ab", "bA", Gbk("甲乙"), Gbk("甲乙丙丁戊甲乙")};
+    for (std::size_t i = 0; i < texts.size(); i += 5) {
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < texts[i].size(); at += base::GbkCharLength(texts[i], at)) {
+            starts.push_back(at);
+        }
+        starts.push_back(texts[i].size());
+        for (const SearchBlock& block : SearchBlocks(texts[i])) {
+            const std::size_t end = block.firstChar + block.ownChars;
+            for (const std::size_t before : {1, 3, 17}) {
+                for (const std::size_t length : {3, 10, 18, 40}) {
+                    if (end >= before && end - before + length < starts.size()) {
+                        const std::size_t from = starts[end - before];
+                        queries.push_back(
+                            texts[i].substr(from, starts[end - before + length] - from));
+                    }
+                }
+            }
+        }
+    }
+    for (std::string& query : queries) {
+        query = platform::GbkToUtf8(query);
+    }
+    ExpectAnswers(queries);
 }
 
 class SearchExportTest : public ::testing::Test {
