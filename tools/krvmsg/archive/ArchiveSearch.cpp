@@ -117,7 +117,7 @@ void ArchiveSearch::Publish(const std::string& historyDir) {
         return number && *number < files;
     });
     archive_.RemoveFilesBut(kSearchTextFolder, [&](std::string_view name) {
-        const std::size_t cut = name.find('_');
+        const std::size_t cut = name.find('-');
         const std::optional<std::size_t> ordinal = NumberedFile(name.substr(0, cut), "");
         const std::optional<std::size_t> block = cut == std::string_view::npos
                                                      ? std::nullopt

@@ -467,7 +467,7 @@ std::vector<SearchBlock> SearchBlocks(std::string_view text) {
 }
 
 std::string SearchTextFileName(std::size_t count, std::size_t rank, std::size_t block) {
-    return std::string(kSearchTextFolder) + "/" + std::to_string(count - 1 - rank) + "_" +
+    return std::string(kSearchTextFolder) + "/" + std::to_string(count - 1 - rank) + "-" +
            std::to_string(block) + ".js";
 }
 

@@ -3,7 +3,7 @@
 //   search/meta.js       the number of messages, the number of blocks of each and of index files;
 //   search/i/<n>.js      index file n: for the grams whose hash falls on n, the blocks that hold
 //                        them;
-//   search/t/<m>_<b>.js  block b of the text of the m-th message counted from the oldest, with the
+//   search/t/<m>-<b>.js  block b of the text of the m-th message counted from the oldest, with the
 //                        message's folder, category, date caption and title, which a candidate is
 //                        checked against and its excerpt cut from.
 // A message's text is cut into blocks of a few kilobytes, each followed in its file by the first

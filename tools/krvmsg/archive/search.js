@@ -350,7 +350,7 @@ var krvSearch = (function () {
 
     function textOf(block) {
         var rank = meta.messageOf[block];
-        var path = "search/t/" + (meta.messages - 1 - rank) + "_" + (block - meta.first[rank]) + ".js";
+        var path = "search/t/" + (meta.messages - 1 - rank) + "-" + (block - meta.first[rank]) + ".js";
         return load(path, function () {
             return block in texts;
         }).then(function () {
