@@ -128,8 +128,9 @@ TEST(SearchLiteral, CannotEndItsStringOrItsScript) {
 class SearchDataTest : public ::testing::Test {
   protected:
     // Writes the search data of the texts (GBK), the first the newest, with the grams of the
-    // texts held in gramBudget bytes.
-    void Write(const std::vector<std::string>& texts, std::size_t gramBudget = kSearchGramBudget) {
+    // texts held in gramBudget bytes and index files in parts of partCharacters.
+    void Write(const std::vector<std::string>& texts, std::size_t gramBudget = kSearchGramBudget,
+               std::size_t partCharacters = kSearchPartCharacters) {
         texts_ = texts;
         entries_.clear();
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -143,7 +144,7 @@ class SearchDataTest : public ::testing::Test {
         };
         {
             SearchIndexWriter index(entries_.size(), root_ / kSearchFolder / "postings-",
-                                    gramBudget);
+                                    gramBudget, partCharacters);
             // Oldest first, as the threads that read the messages may give them.
             for (std::size_t rank = entries_.size(); rank-- > 0;) {
                 const std::vector<SearchBlock> blocks = SearchBlocks(entries_[rank].text);
@@ -194,12 +195,18 @@ const std::vector<std::string> kTexts = {
     Gbk("旧病毒通告 病毒预警"),
 };
 
+struct IndexSizes {
+    const char* name;
+    std::size_t gramBudget;
+    std::size_t partCharacters;
+};
+
 // The same texts and queries whether the index is made from grams held in memory or from many
-// files of sorted grams merged.
-class SearchQueryTest : public SearchDataTest, public ::testing::WithParamInterface<std::size_t> {};
+// files of sorted grams merged, and whether its files are whole or in parts.
+class SearchQueryTest : public SearchDataTest, public ::testing::WithParamInterface<IndexSizes> {};
 
 TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
-    Write(kTexts, GetParam());
+    Write(kTexts, GetParam().gramBudget, GetParam().partCharacters);
     ExpectAnswers({
         "病",
         "毒",
@@ -240,10 +247,11 @@ TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
-                         ::testing::Values(kSearchGramBudget, std::size_t{256}),
-                         [](const auto& info) {
-                             return info.index == 0 ? "InMemory" : "InSortedFiles";
-                         });
+                         ::testing::Values(IndexSizes{"InMemory", kSearchGramBudget,
+                                                      kSearchPartCharacters},
+                                           IndexSizes{"InSortedFiles", 256, kSearchPartCharacters},
+                                           IndexSizes{"InParts", kSearchGramBudget, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Enough messages for many index files and results beyond the first page, each holding a
 // few of the words.
@@ -260,7 +268,7 @@ TEST_F(SearchDataTest, AnswersQueriesOverManyMessagesNewestFirst) {
         }
         texts.push_back(Gbk(text));
     }
-    Write(texts, 64 * 1024);
+    Write(texts, 64 * 1024, 64);
     ExpectAnswers({"病", "病毒", "毒预", "病毒第1号", "worm第", "WORM第12号", "精华第9", "号。",
                    "图书第96号。技术", "合订本第50号。精"});
 }
@@ -280,7 +288,7 @@ TEST_F(SearchDataTest, FindsMatchesAcrossTheBlocksOfLongTexts) {
         }
         texts.push_back(text);
     }
-    Write(texts);
+    Write(texts, kSearchGramBudget, 64);
     // The characters of each text, and queries that start before, at and after the end of each
     // block's own characters, short and longer than what a block's file holds of the next.
     std::vector<std::string> queries = {"a", "b", "ab", "bA", Gbk("甲乙"), Gbk("甲乙丙丁戊甲乙")};

@@ -110,11 +110,17 @@ void ArchiveSearch::Publish(const std::string& historyDir) {
             kept_[at] = static_cast<std::uint8_t>(PublishText(count, rank, entry, publish));
         }
     }
-    const std::uint32_t files = index_.Write(publish);
+    const std::vector<std::uint32_t> parts = index_.Write(publish);
     // What no message needs: the files of blocks and index files beyond those written.
     archive_.RemoveFilesBut(kSearchIndexFolder, [&](std::string_view name) {
-        const std::optional<std::size_t> number = NumberedFile(name, ".js");
-        return number && *number < files;
+        const std::size_t cut = name.find('-');
+        if (cut == std::string_view::npos) {
+            const std::optional<std::size_t> number = NumberedFile(name, ".js");
+            return number && *number < parts.size();
+        }
+        const std::optional<std::size_t> number = NumberedFile(name.substr(0, cut), "");
+        const std::optional<std::size_t> part = NumberedFile(name.substr(cut + 1), ".js");
+        return number && part && *number < parts.size() && *part < parts[*number];
     });
     archive_.RemoveFilesBut(kSearchTextFolder, [&](std::string_view name) {
         const std::size_t cut = name.find('-');

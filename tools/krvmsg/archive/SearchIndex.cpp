@@ -282,6 +282,7 @@ class Bits {
         Put(value, width);
     }
     void Bit(bool bit) { Put(bit ? 1 : 0, 1); }
+    std::size_t Size() const { return size_; }
     void Append(const Bits& other) {
         for (std::size_t at = 0; at < other.size_; at += 64) {
             const int bits = static_cast<int>(std::min<std::size_t>(64, other.size_ - at));
@@ -374,9 +375,12 @@ struct IndexEntry {
 // Writes index file number from the entries of the grams that fall on it, in no particular
 // order: each gram's key as its distance from the one before, Rice-coded with the file's
 // parameter (the quotient in gamma code), then its entry. The pairs whose entries tell their
-// places leave out the entries of their repeated blocks.
-void WriteIndexFile(std::uint32_t number, std::vector<IndexEntry>& entries,
-                    const SearchFileSink& write) {
+// places leave out the entries of their repeated blocks. Where the bits take more than
+// partCharacters characters, they go in parts that each start a gram's entry, the first key of
+// each part counted from 0 and the others from the first key of their part, named in the file
+// itself; gives the number of parts, 0 for a file written whole.
+std::uint32_t WriteIndexFile(std::uint32_t number, std::vector<IndexEntry>& entries,
+                             std::size_t partCharacters, const SearchFileSink& write) {
     std::sort(entries.begin(), entries.end(),
               [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
     std::vector<std::uint32_t> placed;
@@ -396,18 +400,48 @@ void WriteIndexFile(std::uint32_t number, std::vector<IndexEntry>& entries,
         keys.push_back(entry->key);
     }
     const int keyParameter = KeyParameter(keys);
-    Bits bits;
+    struct Part {
+        std::uint64_t firstKey = 0;
+        std::size_t grams = 0;
+        Bits bits;
+    };
+    std::vector<Part> parts(1);
     std::uint64_t previous = 0;
     for (const IndexEntry* entry : kept) {
+        if (parts.back().grams > 0 &&
+            parts.back().bits.Size() + entry->bits.Size() > partCharacters * kUnitBits) {
+            parts.push_back({entry->key, 0, {}});
+            previous = entry->key;
+        }
+        Bits& bits = parts.back().bits;
         const std::uint64_t distance = entry->key - previous;
         bits.Gamma((distance >> keyParameter) + 1);
         bits.Put(distance, keyParameter);
         bits.Append(entry->bits);
         previous = entry->key + 1;
+        ++parts.back().grams;
     }
-    write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
-          "krvSearch.index(" + std::to_string(number) + "," + std::to_string(keyParameter) + "," +
-              std::to_string(keys.size()) + ",\"" + bits.Characters() + "\");\n");
+    const std::string name = std::string(kSearchIndexFolder) + "/" + std::to_string(number);
+    const auto index = [&](const std::string& file, const Part& part) {
+        return "krvSearch.index(\"" + file + "\"," + std::to_string(keyParameter) + "," +
+               std::to_string(part.grams) + ",\"" + part.bits.Characters() + "\"," +
+               std::to_string(part.firstKey) + ");\n";
+    };
+    if (parts.size() == 1) {
+        write(name + ".js", index(std::to_string(number), parts[0]));
+        return 0;
+    }
+    std::string firstKeys;
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+        const std::string part = std::to_string(number) + "-" + std::to_string(n);
+        write(std::string(kSearchIndexFolder) + "/" + part + ".js", index(part, parts[n]));
+        if (n > 0) {
+            firstKeys.append(n > 1 ? "," : "").append(std::to_string(parts[n].firstKey));
+        }
+    }
+    write(name + ".js",
+          "krvSearch.parts(\"" + std::to_string(number) + "\",[" + firstKeys + "]);\n");
+    return static_cast<std::uint32_t>(parts.size());
 }
 
 // Reverses the bits of a gram's hash: postings sorted by that, lowest bit of the hash first, lie
@@ -612,11 +646,12 @@ class SearchIndexWriter::RunFile {
 };
 
 SearchIndexWriter::SearchIndexWriter(std::size_t count, std::filesystem::path runs,
-                                     std::size_t gramBudget)
+                                     std::size_t gramBudget, std::size_t partCharacters)
     : count_(count),
       runs_(std::move(runs)),
       // A posting held takes its word and its order, and its word again while it is spilled.
       capacity_(std::max<std::size_t>(1, gramBudget / (sizeof(Posting) + sizeof(std::uint64_t)))),
+      partCharacters_(partCharacters),
       blocks_(count, 1) {
     if (count >= (std::size_t{1} << kRankBits)) {
         throw platform::Error("Too many messages to index");
@@ -664,7 +699,7 @@ void SearchIndexWriter::Spill() {
     runFiles_.push_back(std::make_unique<RunFile>(path, words));
 }
 
-std::uint32_t SearchIndexWriter::Write(const SearchFileSink& write) {
+std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write) {
     std::vector<std::uint32_t> firstBlocks(1, 0);
     for (const std::uint8_t blocks : blocks_) {
         firstBlocks.push_back(firstBlocks.back() + blocks);
@@ -674,6 +709,7 @@ std::uint32_t SearchIndexWriter::Write(const SearchFileSink& write) {
     // The postings come file after file, each gram's together; a file that no gram falls on is
     // written empty.
     std::vector<bool> written(files, false);
+    std::vector<std::uint32_t> parts(files, 0);
     std::vector<IndexEntry> entries;
     std::uint32_t current = 0;
     std::uint64_t key = 0;
@@ -690,7 +726,7 @@ std::uint32_t SearchIndexWriter::Write(const SearchFileSink& write) {
     const auto flush = [&] {
         endGram();
         if (!entries.empty()) {
-            WriteIndexFile(current, entries, write);
+            parts[current] = WriteIndexFile(current, entries, partCharacters_, write);
             written[current] = true;
             entries.clear();
         }
@@ -752,12 +788,12 @@ std::uint32_t SearchIndexWriter::Write(const SearchFileSink& write) {
     flush();
     for (std::uint32_t n = 0; n < files; ++n) {
         if (!written[n]) {
-            WriteIndexFile(n, entries, write);
+            WriteIndexFile(n, entries, partCharacters_, write);
         }
     }
     write(kSearchMeta, "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) +
                            ",\"" + BlockCounts(blocks_) + "\");\n");
-    return files;
+    return parts;
 }
 
 }  // namespace krvmsg::archive

@@ -2,7 +2,9 @@
 // into a page opened from the disk): each calls a function of search.js with its data.
 //   search/meta.js       the number of messages, the number of blocks of each and of index files;
 //   search/i/<n>.js      index file n: for the grams whose hash falls on n, the blocks that hold
-//                        them;
+//                        them; or, where those would make a large file, the first gram of each
+//                        of its parts search/i/<n>-<p>.js, so that a query loads only the part
+//                        of the gram it looks up;
 //   search/t/<m>-<b>.js  block b of the text of the m-th message counted from the oldest, with the
 //                        message's folder, category, date caption and title, which a candidate is
 //                        checked against and its excerpt cut from.
@@ -73,14 +75,19 @@ using SearchFileSink = std::function<void(const std::string& name, std::string_v
 // beyond it wait in files, each sorted, until the index files are written.
 inline constexpr std::size_t kSearchGramBudget = std::size_t{2} << 20;
 
+// An index file of more characters than this goes in parts of about as many.
+inline constexpr std::size_t kSearchPartCharacters = 8192;
+
 // Makes the index of count messages from their texts, then writes the index files and the meta
 // file. The grams held in memory take at most gramBudget bytes: each time they fill it, they go
 // sorted into a file of their own, named runs followed by a number; the files are merged when
-// the index is written and removed with this writer.
+// the index is written and removed with this writer. An index file takes partCharacters
+// characters before it goes in parts.
 class SearchIndexWriter {
   public:
     SearchIndexWriter(std::size_t count, std::filesystem::path runs,
-                      std::size_t gramBudget = kSearchGramBudget);
+                      std::size_t gramBudget = kSearchGramBudget,
+                      std::size_t partCharacters = kSearchPartCharacters);
     ~SearchIndexWriter();
     SearchIndexWriter(const SearchIndexWriter&) = delete;
     SearchIndexWriter& operator=(const SearchIndexWriter&) = delete;
@@ -91,8 +98,8 @@ class SearchIndexWriter {
     void Add(std::size_t rank, std::string_view text);
 
     // With every message's text given, writes the index files and the meta file; gives the
-    // number of index files.
-    std::uint32_t Write(const SearchFileSink& write);
+    // number of parts of each index file, 0 for one written whole.
+    std::vector<std::uint32_t> Write(const SearchFileSink& write);
 
   private:
     class RunFile;
@@ -101,6 +108,7 @@ class SearchIndexWriter {
     std::size_t count_;
     std::filesystem::path runs_;
     std::size_t capacity_;
+    std::size_t partCharacters_;
     std::mutex lock_;
     // A gram and the rank and block that hold it, as one word, beside its place in the order of
     // the index files.

@@ -139,7 +139,7 @@ var krvSearch = (function () {
     function entriesOf(file) {
         var index = indexes[file];
         if (!index.entries) {
-            var bits = new BitReader(index.bits), entries = new Map(), key = -1;
+            var bits = new BitReader(index.bits), entries = new Map(), key = index.firstKey - 1;
             for (var n = 0; n < index.grams; ++n) {
                 key += (bits.gamma() - 1) * Math.pow(2, index.keyParameter) +
                        bits.read(index.keyParameter) + 1;
@@ -182,12 +182,36 @@ var krvSearch = (function () {
         return blocks;
     }
 
+    function loadIndex(file) {
+        return load("search/i/" + file + ".js", function () {
+            return file in indexes;
+        });
+    }
+
+    // Loads the index file of a gram, or of a file in parts the part that holds it; gives its
+    // name.
+    function indexOf(gram) {
+        var file = String(gram.file);
+        return loadIndex(file).then(function () {
+            var firstKeys = indexes[file].parts;
+            if (!firstKeys) {
+                return file;
+            }
+            var part = 0;
+            while (part < firstKeys.length && firstKeys[part] <= gram.key) {
+                ++part;
+            }
+            var name = file + "-" + part;
+            return loadIndex(name).then(function () {
+                return name;
+            });
+        });
+    }
+
     function blocksOf(gram) {
-        return load("search/i/" + gram.file + ".js", function () {
-            return gram.file in indexes;
-        }).then(function () {
-            var entry = entriesOf(gram.file).get(gram.key);
-            return entry ? decode(gram.file, gram.key, entry) : new Int32Array(0);
+        return indexOf(gram).then(function (file) {
+            var entry = entriesOf(file).get(gram.key);
+            return entry ? decode(file, gram.key, entry) : new Int32Array(0);
         });
     }
 
@@ -520,8 +544,12 @@ var krvSearch = (function () {
             meta = {messages: messages, files: files, blocks: first[messages], first: first,
                     messageOf: messageOf};
         },
-        index: function (file, keyParameter, grams, bits) {
-            indexes[file] = {keyParameter: keyParameter, grams: grams, bits: bits, entries: null};
+        index: function (file, keyParameter, grams, bits, firstKey) {
+            indexes[file] = {keyParameter: keyParameter, grams: grams, bits: bits,
+                             firstKey: firstKey, entries: null};
+        },
+        parts: function (file, firstKeys) {
+            indexes[file] = {parts: firstKeys};
         },
         text: function (ordinal, block, folder, category, date, title, text, own) {
             var fields = {folder: folder, category: category, date: date, title: title};
