@@ -235,21 +235,17 @@ var krvSearch = (function () {
         return result;
     }
 
-    // The blocks of a that b does not hold, in order, with a's residues.
+    // The blocks of a that b does not hold, in order.
     function difference(a, b) {
-        var kept = [], residues = a.residues ? [] : null, at = 0;
+        var kept = [], at = 0;
         for (var i = 0; i < a.length; ++i) {
             while (at < b.length && b[at] < a[i]) {
                 ++at;
             }
             if (at === b.length || b[at] !== a[i]) {
                 kept.push(a[i]);
-                if (residues) {
-                    residues.push(a.residues[i]);
-                }
             }
         }
-        kept.residues = residues;
         return kept;
     }
 
