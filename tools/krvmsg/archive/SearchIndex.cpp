@@ -157,23 +157,27 @@ std::uint32_t GramHash(std::uint64_t key) {
 
 // Gives every gram of a block once, in no particular order, as its key above its place: its
 // characters, its pairs, the pairs it holds more than once, and every three characters of which
-// one of the two pairs is held more than once. An open-addressing table counts the grams seen; a
-// slot counts as empty unless marked for the current block, so that it is never cleared. A block
-// uses as much of the table as its size asks, so that a short one stays in the cache after a
-// long one.
+// one of the two pairs is held more than once. Each character marks its slot of a table of all
+// characters with the block; an open-addressing table counts the pairs and triples. A slot counts
+// as empty unless marked for the current block, so that neither table is ever cleared. A block
+// uses as much of the second table as its size asks, so that a short one stays in the cache
+// after a long one.
 class BlockGrams {
   public:
     void Of(std::u16string_view units, std::vector<std::uint64_t>& grams) {
         grams.clear();
         pairs_.clear();
-        const std::size_t size = std::bit_ceil(6 * units.size() + 16);
+        const std::size_t size = std::bit_ceil(4 * units.size() + 16);
         if (size > slots_.size()) {
             slots_.assign(size, Slot{});
         }
         ++block_;
         mask_ = size - 1;
         for (std::size_t i = 0; i < units.size(); ++i) {
-            Count(GramKey(kCharacter, units[i]), grams);
+            if (characters_[units[i]] != block_) {
+                characters_[units[i]] = block_;
+                grams.push_back(GramKey(kCharacter, units[i]) << kPlaceBits);
+            }
             if (i + 1 < units.size()) {
                 const std::uint32_t pair = PairValue(units[i], units[i + 1]);
                 Slot& slot = Count(GramKey(kPair, pair), grams);
@@ -220,6 +224,8 @@ class BlockGrams {
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
     std::uint32_t block_ = 0;
+    // The block that last held each character.
+    std::vector<std::uint32_t> characters_ = std::vector<std::uint32_t>(0x10000, 0);
     // The slot of the pair at each place.
     std::vector<Slot*> pairs_;
 };
