@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -100,6 +101,21 @@ Answer Expected(const std::vector<SearchEntry>& entries, const std::vector<std::
     return answer;
 }
 
+// What stands between the quotes of a literal holds no quote, no markup and no line break, and
+// every backslash in it starts an escape of a character.
+void ExpectSafeInsideQuotes(std::string_view inside, const std::string& of) {
+    for (std::size_t at = 0; at < inside.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(inside[at]);
+        EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '<' && byte != '>')
+            << of << " at " << at;
+        if (byte >= 0x80) {
+            ++at;  // a Chinese character's pair, whose trail byte may look like anything
+        } else if (byte == '\\') {
+            EXPECT_EQ(inside.compare(at, 2, "\\u"), 0) << of;
+        }
+    }
+}
+
 // Whatever a text holds, its literal ends only at its last quote, holds no markup and no line
 // break, and every backslash in it starts an escape of a character.
 TEST(SearchLiteral, CannotEndItsStringOrItsScript) {
@@ -111,17 +127,7 @@ TEST(SearchLiteral, CannotEndItsStringOrItsScript) {
         ASSERT_GE(literal.size(), 2u);
         EXPECT_EQ(literal.front(), '"');
         EXPECT_EQ(literal.back(), '"');
-        const std::string inside = literal.substr(1, literal.size() - 2);
-        for (std::size_t at = 0; at < inside.size(); ++at) {
-            const auto byte = static_cast<unsigned char>(inside[at]);
-            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '<' && byte != '>')
-                << text << " at " << at;
-            if (byte >= 0x80) {
-                ++at;  // a Chinese character's pair, whose trail byte may look like anything
-            } else if (byte == '\\') {
-                EXPECT_EQ(inside.compare(at, 2, "\\u"), 0) << text;
-            }
-        }
+        ExpectSafeInsideQuotes(std::string_view(literal).substr(1, literal.size() - 2), text);
     }
 }
 
@@ -244,6 +250,38 @@ TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
         "乗\\",
         "\\\"",
     });
+}
+
+// An index file is one call of the search page with numbers and strings, whatever the texts hold;
+// its strings cannot end early.
+TEST_P(SearchQueryTest, IndexFilesCannotEndTheirStringsOrTheirScript) {
+    Write(kTexts, GetParam().gramBudget, GetParam().partCharacters);
+    for (const auto& entry : fs::directory_iterator(root_ / kSearchIndexFolder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string file{std::istreambuf_iterator<char>(in), {}};
+        const std::string name = entry.path().filename().string();
+        ASSERT_TRUE(file.starts_with("krvSearch.index(") || file.starts_with("krvSearch.parts("))
+            << name;
+        ASSERT_TRUE(file.ends_with(");\n")) << name;
+        const std::string_view call =
+            std::string_view(file).substr(16, file.size() - 16 - std::string_view(");\n").size());
+        // Outside its strings, only numbers and the marks between them.
+        bool quoted = false;
+        std::size_t opened = 0;
+        for (std::size_t at = 0; at < call.size(); ++at) {
+            if (call[at] == '"') {
+                if (quoted) {
+                    ExpectSafeInsideQuotes(call.substr(opened, at - opened), name);
+                }
+                quoted = !quoted;
+                opened = at + 1;
+            } else if (!quoted) {
+                EXPECT_NE(std::string_view("0123456789,[]").find(call[at]), std::string_view::npos)
+                    << name << " at " << at;
+            }
+        }
+        EXPECT_FALSE(quoted) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
