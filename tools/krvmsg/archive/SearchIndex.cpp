@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "base/Gbk.h"
@@ -18,6 +19,8 @@ namespace {
 // About this many grams with their messages make one index file of a few kilobytes: a query
 // loads a few such files whatever the size of the archive.
 constexpr std::size_t kPostingsPerIndexFile = 4096;
+// At most this many runs of postings are merged at once.
+constexpr std::size_t kMostRunsMerged = 32;
 // A posting is one 64-bit word: the gram's key, then the rank of the message and the number of
 // the block that hold it, then its place: for a pair the block holds once, kOnce and where it
 // stands in the block (its residue: the place of its first character modulo 8), else 0.
@@ -597,56 +600,84 @@ SearchIndexWriter::Posting SearchIndexWriter::Ordered(std::uint64_t word) {
     return {ReversedBits(GramHash(word >> kSlotBits)), word};
 }
 
-// Postings in order, in a file of their own while the index is made.
+// Postings in order, in files of their own (read one after the other, each removed once read)
+// while the index is made, merged from runs of a level or spilled at level 0.
 class SearchIndexWriter::RunFile {
   public:
-    RunFile(const std::filesystem::path& path, const std::vector<std::uint64_t>& words)
-        : native_(path), path_(platform::StorePath(path)), left_(words.size()) {
-        platform::WriteWholeFile(path_, {reinterpret_cast<const char*>(words.data()),
-                                         words.size() * sizeof(std::uint64_t)});
-        file_ = platform::InputFile(path_);
-    }
+    explicit RunFile(int level) : level_(level) {}
     ~RunFile() {
         file_ = platform::InputFile();
-        // A file that cannot be removed is a partial file, which the next export removes.
-        std::error_code ignored;
-        std::filesystem::remove(native_, ignored);
+        for (; chunk_ < chunks_.size(); ++chunk_) {
+            Remove(chunks_[chunk_].path);
+        }
     }
     RunFile(const RunFile&) = delete;
     RunFile& operator=(const RunFile&) = delete;
 
+    int Level() const { return level_; }
+
+    // Writes words, which come after those written before, into a file of the path.
+    void Add(const std::filesystem::path& path, std::span<const std::uint64_t> words) {
+        chunks_.push_back({path, platform::StorePath(path), words.size()});
+        platform::WriteWholeFile(
+            chunks_.back().storePath,
+            {reinterpret_cast<const char*>(words.data()), words.size() * sizeof(std::uint64_t)});
+    }
+
     // The next posting; false after the last.
     bool Next(std::uint64_t& posting) {
-        if (at_ == held_.size()) {
-            if (left_ == 0) {
+        while (at_ == held_.size()) {
+            if (chunk_ == chunks_.size()) {
                 return false;
             }
-            held_.resize(std::min<std::size_t>(left_, kHeld));
+            const Chunk& chunk = chunks_[chunk_];
+            if (offset_ == 0) {
+                file_ = platform::InputFile(chunk.storePath);
+            }
+            held_.resize(std::min<std::size_t>(chunk.words - offset_, kHeld));
             std::size_t got = 0;
             const std::size_t want = held_.size() * sizeof(std::uint64_t);
             while (got < want) {
-                const std::size_t read = file_.ReadAt(
-                    offset_ + got, reinterpret_cast<char*>(held_.data()) + got, want - got);
+                const std::size_t read =
+                    file_.ReadAt(offset_ * sizeof(std::uint64_t) + got,
+                                 reinterpret_cast<char*>(held_.data()) + got, want - got);
                 if (read == 0) {
                     throw platform::Error("Stream read error");
                 }
                 got += read;
             }
-            offset_ += want;
-            left_ -= held_.size();
+            offset_ += held_.size();
             at_ = 0;
+            if (offset_ == chunk.words) {
+                file_ = platform::InputFile();
+                Remove(chunk.path);
+                ++chunk_;
+                offset_ = 0;
+            }
         }
         posting = held_[at_++];
         return true;
     }
 
   private:
+    struct Chunk {
+        std::filesystem::path path;
+        std::string storePath;  // which the open file names while it is read
+        std::size_t words;
+    };
+
+    static void Remove(const std::filesystem::path& path) {
+        // A file that cannot be removed is a partial file, which the next export removes.
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+
     static constexpr std::size_t kHeld = 1024;
-    std::filesystem::path native_;
-    std::string path_;
+    int level_;
+    std::vector<Chunk> chunks_;
+    std::size_t chunk_ = 0;
     platform::InputFile file_;
-    std::uint64_t offset_ = 0;
-    std::size_t left_;
+    std::size_t offset_ = 0;  // words of the chunk read
     std::vector<std::uint64_t> held_;
     std::size_t at_ = 0;
 };
@@ -692,6 +723,40 @@ void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
     }
 }
 
+std::filesystem::path SearchIndexWriter::NextRunPath() {
+    std::filesystem::path path = runs_;
+    path += std::to_string(runPaths_++) + kPartialSuffix;
+    return path;
+}
+
+void SearchIndexWriter::Merge(std::vector<std::unique_ptr<RunFile>>& runs,
+                              const std::function<void(const Posting&)>& take) {
+    // The first posting of each run, the one that comes first on top.
+    const auto later = [](const std::pair<Posting, std::size_t>& a,
+                          const std::pair<Posting, std::size_t>& b) { return b.first < a.first; };
+    std::vector<std::pair<Posting, std::size_t>> heads;
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        std::uint64_t word = 0;
+        if (runs[run]->Next(word)) {
+            heads.emplace_back(Ordered(word), run);
+        }
+    }
+    std::make_heap(heads.begin(), heads.end(), later);
+    while (!heads.empty()) {
+        std::pop_heap(heads.begin(), heads.end(), later);
+        auto& [posting, run] = heads.back();
+        take(posting);
+        std::uint64_t word = 0;
+        if (runs[run]->Next(word)) {
+            posting = Ordered(word);
+            std::push_heap(heads.begin(), heads.end(), later);
+        } else {
+            heads.pop_back();
+        }
+    }
+    runs.clear();
+}
+
 void SearchIndexWriter::Spill() {
     std::sort(postings_.begin(), postings_.end());
     std::vector<std::uint64_t> words;
@@ -700,9 +765,33 @@ void SearchIndexWriter::Spill() {
         words.push_back(posting.word);
     }
     postings_.clear();
-    std::filesystem::path path = runs_;
-    path += std::to_string(runFiles_.size()) + kPartialSuffix;
-    runFiles_.push_back(std::make_unique<RunFile>(path, words));
+    runFiles_.push_back(std::make_unique<RunFile>(0));
+    runFiles_.back()->Add(NextRunPath(), words);
+    // The last runs of one level, once there are kMostRunsMerged of them, merge into one of the
+    // next level: no merge reads more runs at once, and each posting is written again only as
+    // many times as there are levels.
+    while (runFiles_.size() >= kMostRunsMerged &&
+           std::all_of(runFiles_.end() - kMostRunsMerged, runFiles_.end(), [&](const auto& run) {
+               return run->Level() == runFiles_.back()->Level();
+           })) {
+        std::vector<std::unique_ptr<RunFile>> merged(
+            std::make_move_iterator(runFiles_.end() - kMostRunsMerged),
+            std::make_move_iterator(runFiles_.end()));
+        runFiles_.resize(runFiles_.size() - kMostRunsMerged);
+        auto run = std::make_unique<RunFile>(merged.back()->Level() + 1);
+        words.clear();
+        Merge(merged, [&](const Posting& posting) {
+            words.push_back(posting.word);
+            if (words.size() == capacity_) {
+                run->Add(NextRunPath(), words);
+                words.clear();
+            }
+        });
+        if (!words.empty()) {
+            run->Add(NextRunPath(), words);
+        }
+        runFiles_.push_back(std::move(run));
+    }
 }
 
 std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write) {
@@ -764,32 +853,7 @@ std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write)
             Spill();
         }
         std::vector<Posting>().swap(postings_);
-        // The first posting of each run, the one that comes first on top.
-        const auto later = [](const std::pair<Posting, std::size_t>& a,
-                              const std::pair<Posting, std::size_t>& b) {
-            return b.first < a.first;
-        };
-        std::vector<std::pair<Posting, std::size_t>> heads;
-        for (std::size_t run = 0; run < runFiles_.size(); ++run) {
-            std::uint64_t word = 0;
-            if (runFiles_[run]->Next(word)) {
-                heads.emplace_back(Ordered(word), run);
-            }
-        }
-        std::make_heap(heads.begin(), heads.end(), later);
-        while (!heads.empty()) {
-            std::pop_heap(heads.begin(), heads.end(), later);
-            auto& [posting, run] = heads.back();
-            take(posting);
-            std::uint64_t word = 0;
-            if (runFiles_[run]->Next(word)) {
-                posting = Ordered(word);
-                std::push_heap(heads.begin(), heads.end(), later);
-            } else {
-                heads.pop_back();
-            }
-        }
-        runFiles_.clear();
+        Merge(runFiles_, take);
     }
     flush();
     for (std::uint32_t n = 0; n < files; ++n) {

@@ -80,8 +80,9 @@ inline constexpr std::size_t kSearchPartCharacters = 8192;
 
 // Makes the index of count messages from their texts, then writes the index files and the meta
 // file. The grams held in memory take at most gramBudget bytes: each time they fill it, they go
-// sorted into a file of their own, named runs followed by a number; the files are merged when
-// the index is written and removed with this writer. An index file takes partCharacters
+// sorted into a file of their own, named runs followed by a number; the files are merged, a few
+// at a time while they come and the rest when the index is written, and removed with this
+// writer. An index file takes partCharacters
 // characters before it goes in parts.
 class SearchIndexWriter {
   public:
@@ -103,7 +104,12 @@ class SearchIndexWriter {
 
   private:
     class RunFile;
+    struct Posting;
     void Spill();
+    std::filesystem::path NextRunPath();
+    // Gives the postings of the runs, which it removes, in order.
+    static void Merge(std::vector<std::unique_ptr<RunFile>>& runs,
+                      const std::function<void(const Posting&)>& take);
 
     std::size_t count_;
     std::filesystem::path runs_;
@@ -124,6 +130,7 @@ class SearchIndexWriter {
     // The number of blocks of the message of each rank.
     std::vector<std::uint8_t> blocks_;
     std::vector<std::unique_ptr<RunFile>> runFiles_;
+    std::size_t runPaths_ = 0;
     std::size_t gramCount_ = 0;
 };
 
