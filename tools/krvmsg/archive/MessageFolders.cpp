@@ -1,6 +1,7 @@
 #include "tools/krvmsg/archive/MessageFolders.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -103,11 +104,15 @@ std::string ExportMessage(const std::string& historyDir, ArchivedMessage& messag
 // once never take more than twice the largest one beside a few small ones.
 constexpr std::uintmax_t kLargeMessage = std::uintmax_t{1} << 20;
 
+// A message costs about a hand-over between threads and back (two wake-ups): a run of this many
+// makes the hand-overs a small part of the work.
+constexpr std::size_t kExportRun = 16;
+
 }  // namespace
 
 krv::ReadAheadDepth ExportDepth() {
     const std::size_t threads = std::min(2u, std::max(1u, std::thread::hardware_concurrency()));
-    return {threads, 2 * threads};
+    return {threads, 2 * threads, std::chrono::microseconds(0), kExportRun};
 }
 
 void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, ArchiveFolder& archive,
