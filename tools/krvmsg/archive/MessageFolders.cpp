@@ -61,10 +61,11 @@ void WriteMessageFolder(ArchiveFolder& archive, const ArchivedMessage& message,
 
 // Reads one message as the preview reads it, for its title and the reader's error, and unless
 // archive is null writes its folder: its page set when the reader takes it, and its page. A
-// folder, or a file gone, has no page set. Gives the message's text, made while its bytes are
-// at hand.
-std::string ExportMessage(const std::string& historyDir, ArchivedMessage& message,
-                          ArchiveFolder* archive, std::string_view navigation) {
+// folder, or a file gone, has no page set. Gives the message's text when withText says so, made
+// while its bytes are at hand.
+std::optional<std::string> ExportMessage(const std::string& historyDir, ArchivedMessage& message,
+                                         ArchiveFolder* archive, std::string_view navigation,
+                                         bool withText) {
     const std::string path = krv::MessagePath(historyDir, message.fileName);
     std::string link;
     platform::InputFile file;
@@ -88,6 +89,9 @@ std::string ExportMessage(const std::string& historyDir, ArchivedMessage& messag
             if (archive != nullptr) {
                 WriteMessageFolder(*archive, message, link, pictures, page, navigation);
             }
+            if (!withText) {
+                return std::nullopt;
+            }
             return krv::MessageText(message.title, link, page);
         }
     } catch (const platform::Error& error) {
@@ -96,6 +100,9 @@ std::string ExportMessage(const std::string& historyDir, ArchivedMessage& messag
     }
     if (archive != nullptr) {
         WriteMessageFolder(*archive, message, link, {}, std::nullopt, navigation);
+    }
+    if (!withText) {
+        return std::nullopt;
     }
     return krv::MessageText(message.title, {}, {});
 }
@@ -136,11 +143,11 @@ void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, Archiv
             const MessageJob& job = plan.jobs[at];
             ArchivedMessage& message = plan.messages[job.message];
             const auto exportMessage = [&] {
-                const std::string text =
+                const std::optional<std::string> text =
                     ExportMessage(historyDir, message, job.write ? &archive : nullptr,
-                                  plan.navigation[job.message]);
-                if (keepText) {
-                    keepText(job.message, text);
+                                  plan.navigation[job.message], static_cast<bool>(keepText));
+                if (text) {
+                    keepText(job.message, *text);
                 }
             };
             if (message.stamp.size > kLargeMessage) {
