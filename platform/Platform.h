@@ -79,6 +79,9 @@ std::string ReadWholeFile(InputFile& file, std::uint64_t sizeHint);
 // Creates the file, or replaces its content, with the given bytes.
 // Raises `Cannot create file "<path>". <system reason>` on failure.
 void WriteWholeFile(const std::string& path, std::span<const char> bytes);
+// Creates the file with the given bytes where nothing of that name stands; false, with nothing
+// written, where a file, a folder or a link of that name does. Raises as WriteWholeFile.
+bool WriteNewFile(const std::string& path, std::span<const char> bytes);
 
 // True when path names an existing file; a folder of that name does not count.
 bool IsExistingFile(const std::string& path);
