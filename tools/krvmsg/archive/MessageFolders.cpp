@@ -145,7 +145,9 @@ void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, Archiv
             const auto exportMessage = [&] {
                 const std::optional<std::string> text =
                     ExportMessage(historyDir, message, job.write ? &archive : nullptr,
-                                  plan.navigation[job.message], static_cast<bool>(keepText));
+                                  NavigationLine(plan.neighbours[job.message].newer,
+                                                 plan.neighbours[job.message].older),
+                                  static_cast<bool>(keepText));
                 if (text) {
                     keepText(job.message, *text);
                 }
