@@ -184,8 +184,15 @@ ArchiveFolder::NewFolder ArchiveFolder::BeginMessageFolder(const std::string& na
 }
 
 bool ArchiveFolder::IsComplete(const std::string& folder, std::string_view lastFile) const {
+    // Spelled out in the system's form rather than joined part by part, each join parsing the
+    // path again: an export that keeps its messages asks this of every one of them.
+    fs::path::string_type path = messages_.native();
+    path += fs::path::preferred_separator;
+    path.append(folder.begin(), folder.end());
+    path += fs::path::preferred_separator;
+    path.append(lastFile.begin(), lastFile.end());
     std::error_code error;
-    return fs::is_regular_file(messages_ / folder / lastFile, error);
+    return fs::is_regular_file(fs::path(std::move(path)), error);
 }
 
 void ArchiveFolder::NewFolder::Add(std::string_view name, std::string_view bytes) {

@@ -82,7 +82,8 @@ class ArchiveFolder {
 
     // Starts the folder of one message under its own name, in place of anything of that name.
     NewFolder BeginMessageFolder(const std::string& name);
-    // True when the message's folder holds the file that completes it.
+    // True when the message's folder holds the file that completes it; both names are ASCII, as
+    // the export gives them.
     bool IsComplete(const std::string& folder, std::string_view lastFile) const;
 
     // Removes every entry of the messages folder that keep does not name (earlier versions,
