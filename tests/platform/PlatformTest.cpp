@@ -182,6 +182,34 @@ TEST_F(PlatformFilesTest, NewFileIsNotWrittenThroughALink) {
 }
 #endif
 
+TEST_F(PlatformFilesTest, OpenFolderTellsTheFilesBelowIt) {
+    std::filesystem::create_directories(FsPath(Path("a\\" + kChineseName)));
+    Write(Path("a\\" + kChineseName + "\\page.htm"), "page");
+    Write(Path("a\\top.htm"), "top");
+    const platform::OpenFolder folder(Path("a"));
+
+    EXPECT_TRUE(folder.HoldsFile("top.htm"));
+    EXPECT_TRUE(folder.HoldsFile(kChineseName + "\\page.htm"));
+    EXPECT_FALSE(folder.HoldsFile(kChineseName)) << "a folder is no file";
+    EXPECT_FALSE(folder.HoldsFile("missing.htm"));
+    EXPECT_FALSE(folder.HoldsFile("missing\\page.htm"));
+    // Looked up when asked, not when opened.
+    platform::RemoveFile(Path("a\\top.htm"));
+    EXPECT_FALSE(folder.HoldsFile("top.htm"));
+}
+
+TEST_F(PlatformFilesTest, OnlyAFolderOpensAsOne) {
+    Write(Path("file.htm"), "x");
+    for (const std::string& path : {Path("missing"), Path("file.htm")}) {
+        try {
+            platform::OpenFolder folder(path);
+            ADD_FAILURE() << path << " opened as a folder";
+        } catch (const platform::Error& error) {
+            EXPECT_THAT(error.what(), StartsWith("Cannot read folder \"" + path + "\". "));
+        }
+    }
+}
+
 TEST_F(PlatformFilesTest, FolderIsNotAnExistingFile) {
     std::filesystem::create_directory(FsPath(Path("sub.msg")));
     EXPECT_FALSE(platform::IsExistingFile(Path("sub.msg")));

@@ -52,6 +52,7 @@ ArchiveFolder::ArchiveFolder(const std::string& root)
         Check(std::make_error_code(std::errc::not_a_directory), "Cannot create folder", messages_);
     }
     CreateFolder(messages_);
+    openMessages_.emplace(platform::StorePath(messages_));
 }
 
 void ArchiveFolder::Change(Step step, const fs::path& path) {
@@ -184,15 +185,7 @@ ArchiveFolder::NewFolder ArchiveFolder::BeginMessageFolder(const std::string& na
 }
 
 bool ArchiveFolder::IsComplete(const std::string& folder, std::string_view lastFile) const {
-    // Spelled out in the system's form rather than joined part by part, each join parsing the
-    // path again: an export that keeps its messages asks this of every one of them.
-    fs::path::string_type path = messages_.native();
-    path += fs::path::preferred_separator;
-    path.append(folder.begin(), folder.end());
-    path += fs::path::preferred_separator;
-    path.append(lastFile.begin(), lastFile.end());
-    std::error_code error;
-    return fs::is_regular_file(fs::path(std::move(path)), error);
+    return openMessages_->HoldsFile(folder + "\\" + std::string(lastFile));
 }
 
 void ArchiveFolder::NewFolder::Add(std::string_view name, std::string_view bytes) {

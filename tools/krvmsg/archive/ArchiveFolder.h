@@ -14,6 +14,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/Platform.h"
+
 namespace krvmsg::archive {
 
 class ArchiveFolder {
@@ -82,8 +84,7 @@ class ArchiveFolder {
 
     // Starts the folder of one message under its own name, in place of anything of that name.
     NewFolder BeginMessageFolder(const std::string& name);
-    // True when the message's folder holds the file that completes it; both names are ASCII, as
-    // the export gives them.
+    // True when the message's folder holds the file that completes it.
     bool IsComplete(const std::string& folder, std::string_view lastFile) const;
 
     // Removes every entry of the messages folder that keep does not name (earlier versions,
@@ -101,6 +102,8 @@ class ArchiveFolder {
 
     std::filesystem::path root_;
     std::filesystem::path messages_;
+    // An export that keeps its messages asks of every one whether its folder is whole.
+    std::optional<platform::OpenFolder> openMessages_;
     std::mutex changeLock_;
 };
 
