@@ -60,9 +60,10 @@ input.dispatchEvent(new Event('input'));
 
 
 def text_of(file):
-    """The text of a search text file, as the page reads it."""
+    """The text of a block's own characters in its search text file, as the page reads it."""
     script = file.read_bytes().decode("gbk")
-    return json.loads(script[script.rindex(',"') + 1:script.rindex('"') + 1])
+    own = int(script[script.rindex(",") + 1:script.rindex(")")])
+    return json.loads(script[script.rindex(',"') + 1:script.rindex('"') + 1])[:own]
 
 
 def main():

@@ -1,6 +1,8 @@
 #include "message_store/HistoryFolder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "message_store/ProcessMsg.h"
@@ -73,7 +75,22 @@ bool DeleteMessageFile(const std::string& historyDir, const std::string& bareNam
 }
 
 int CompareDateCaptions(std::string_view first, std::string_view second) {
-    const auto [a, b] = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+    // A sort compares captions of one year and month many times over: their first bytes are
+    // passed over a word at a time.
+    const std::size_t common = std::min(first.size(), second.size());
+    std::size_t at = 0;
+    for (; common - at >= sizeof(std::uint64_t); at += sizeof(std::uint64_t)) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, first.data() + at, sizeof a);
+        std::memcpy(&b, second.data() + at, sizeof b);
+        if (a != b) {
+            break;
+        }
+    }
+    const auto [a, b] =
+        std::mismatch(first.begin() + static_cast<std::ptrdiff_t>(at), first.end(),
+                      second.begin() + static_cast<std::ptrdiff_t>(at), second.end());
     if (a != first.end() && b != second.end()) {
         return static_cast<unsigned char>(*b) - static_cast<unsigned char>(*a);
     }

@@ -103,15 +103,14 @@ class FoldedText {
     bool space_ = false;
 };
 
-}  // namespace
-
-void AppendPageText(std::string_view page, std::string& text) {
+// AppendPageText, stopping after the first token that makes text at least enough bytes long.
+void AppendPageTextUpTo(std::string_view page, std::string& text, std::size_t enough) {
     FoldedText folded(text);
     folded.Part();
     HtmlTokenizer tokenizer(page);
     HtmlToken token;
     std::string decoded;
-    while (tokenizer.Next(token)) {
+    while (text.size() < enough && tokenizer.Next(token)) {
         switch (token.kind) {
             case HtmlToken::Kind::Text:
                 if (token.raw.find('&') == std::string_view::npos) {
@@ -141,6 +140,12 @@ void AppendPageText(std::string_view page, std::string& text) {
                 break;
         }
     }
+}
+
+}  // namespace
+
+void AppendPageText(std::string_view page, std::string& text) {
+    AppendPageTextUpTo(page, text, std::string::npos);
 }
 
 std::string MessageText(std::string_view title, std::string_view link, std::string_view page) {
@@ -191,28 +196,57 @@ constexpr char OtherCase(char c) {
     return IsAsciiLetter(c) ? static_cast<char>(c ^ 0x20) : c;
 }
 
-// Whether part's bytes stand in page one after another, ASCII letters in either case, with no
-// regard to where characters begin. The byte searched for is an ASCII one that is no letter
-// where part has one: pages are mostly letters or GBK characters.
-bool HoldsBytes(std::string_view page, std::string_view part) {
-    std::size_t anchor = 0;
-    for (std::size_t pos = 0; pos < part.size(); ++pos) {
-        if (static_cast<unsigned char>(part[pos]) < 0x80 && !IsAsciiLetter(part[pos])) {
-            anchor = pos;
-            break;
-        }
-    }
-    const char byte = part[anchor];
-    const char other = OtherCase(byte);
+// Whether rest begins with part, or with some of part's first characters and then a "<" or a
+// NUL byte. Bytes compare with ASCII letters' case ignored, a superset of what base::FindText
+// matches.
+bool BeginsWithPartOrItsStartBeforeAGap(std::string_view rest, std::string_view part) {
     const auto same = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };
-    for (std::size_t pos = anchor; pos < page.size(); ++pos) {
-        pos = byte == other ? page.find(byte, pos)
-                            : std::min(page.find(byte, pos), page.find(other, pos));
-        if (pos == std::string_view::npos || page.size() - (pos - anchor) < part.size()) {
+    for (std::size_t pos = 0; pos < part.size();) {
+        const std::size_t next = pos + base::GbkCharLength(part, pos);
+        if (rest.size() < next ||
+            !std::equal(part.begin() + static_cast<std::ptrdiff_t>(pos),
+                        part.begin() + static_cast<std::ptrdiff_t>(next),
+                        rest.begin() + static_cast<std::ptrdiff_t>(pos), same)) {
             return false;
         }
-        if (std::equal(part.begin(), part.end(),
-                       page.begin() + static_cast<std::ptrdiff_t>(pos - anchor), same)) {
+        pos = next;
+        if (pos == part.size() || (pos < rest.size() && (rest[pos] == '<' || rest[pos] == '\0'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where page holds no character reference, and part no white space, "?" or control character:
+// whether page's text may hold part. Every character of the text then comes from the page as it
+// stands, so every byte of part stands in the page. And two characters that follow each other in
+// the text follow each other in the page, or have NUL bytes between them, or markup, which
+// begins with "<" (a text ends only where markup or the page does). So part stands in the page
+// whole, or its first characters do, right before a "<" or a NUL byte.
+bool PageMayHoldAsWritten(std::string_view page, std::string_view part) {
+    // A byte searched for in vain is the quickest "no".
+    for (const char c : part) {
+        if (page.find(c) == std::string_view::npos &&
+            (OtherCase(c) == c || page.find(OtherCase(c)) == std::string_view::npos)) {
+            return false;
+        }
+    }
+    // The candidates are found by a byte search for part's first character: for its last byte,
+    // since a trail byte is rarer in GBK text than a lead byte.
+    const std::size_t anchor = base::GbkCharLength(part, 0) - 1;
+    const char byte = part[anchor];
+    const char other = OtherCase(byte);
+    constexpr auto npos = std::string_view::npos;
+    std::size_t nextByte = page.find(byte, anchor);
+    std::size_t nextOther = other == byte ? npos : page.find(other, anchor);
+    while (nextByte != npos || nextOther != npos) {
+        const std::size_t pos = std::min(nextByte, nextOther);
+        if (pos == nextByte) {
+            nextByte = page.find(byte, pos + 1);
+        } else {
+            nextOther = page.find(other, pos + 1);
+        }
+        if (BeginsWithPartOrItsStartBeforeAGap(page.substr(pos - anchor), part)) {
             return true;
         }
     }
@@ -225,44 +259,16 @@ bool PageTextMayHold(std::string_view page, std::string_view part) {
     if (part.empty()) {
         return false;
     }
-    // References and NUL bytes make characters that the page does not hold in their order, and
-    // white space or tags between words make a space: no quick answer for either.
-    if (page.find('&') != std::string_view::npos || page.find('\0') != std::string_view::npos ||
-        std::any_of(part.begin(), part.end(), [](char c) {
+    // White space or tags between words make a space, and a broken character a "?": no quick
+    // answer for a part that holds either.
+    if (std::any_of(part.begin(), part.end(), [](char c) {
             return static_cast<unsigned char>(c) <= ' ' || c == '?' || c == 0x7F;
         })) {
         return true;
     }
-    // Otherwise every character of the text comes from the page as it stands, so every byte of
-    // part stands in the page (a byte searched for in vain is the quickest "no"). And two
-    // characters that follow each other in the text either follow each other in the page or
-    // have markup between them, which begins with "<": part stands in the page whole, or one of
-    // its characters but the last stands right before a "<".
-    for (const char c : part) {
-        if (page.find(c) == std::string_view::npos &&
-            page.find(OtherCase(c)) == std::string_view::npos) {
-            return false;
-        }
-    }
-    if (HoldsBytes(page, part)) {
-        return true;
-    }
-    std::size_t last = 0;
-    for (std::size_t pos = 0; pos < part.size(); pos += base::GbkCharLength(part, pos)) {
-        last = pos;
-    }
-    std::array<bool, 256> beforeMarkup{};
-    for (const char c : part.substr(0, last)) {
-        beforeMarkup[static_cast<unsigned char>(c)] = true;
-        beforeMarkup[static_cast<unsigned char>(OtherCase(c))] = true;
-    }
-    for (std::size_t pos = page.find('<', 1); pos != std::string_view::npos;
-         pos = page.find('<', pos + 1)) {
-        if (beforeMarkup[static_cast<unsigned char>(page[pos - 1])]) {
-            return true;
-        }
-    }
-    return false;
+    // Nor where references make characters that the page does not hold; those are looked for
+    // last, as a page that may hold part needs no look for them.
+    return PageMayHoldAsWritten(page, part) || page.find('&') != std::string_view::npos;
 }
 
 std::string ReadMessageText(const std::string& fileName) {
@@ -280,22 +286,28 @@ std::string ReadMessageText(const std::string& fileName, std::string& title) {
 }
 
 std::optional<std::string> ReadMessageTextHolding(const std::string& fileName,
-                                                  std::string_view part, std::string& title) {
+                                                  std::string_view part, std::size_t after,
+                                                  std::string& title) {
     title.clear();
-    return ReadTextRecords(fileName,
-                           [&](std::string_view pageTitle, std::string_view link,
-                               std::string_view page) -> std::optional<std::string> {
-                               title = pageTitle;
-                               // Where the page cannot hold part, nor can the text unless its title
-                               // or link does: a part that PageTextMayHold refuses has no space, so
-                               // it cannot reach across them.
-                               if (!PageTextMayHold(page, part) &&
-                                   base::FindText(MessageText(title, link, {}), part, true) ==
-                                       std::string_view::npos) {
-                                   return std::nullopt;
-                               }
-                               return MessageText(title, link, page);
-                           });
+    return ReadTextRecords(
+        fileName,
+        [&](std::string_view pageTitle, std::string_view link,
+            std::string_view page) -> std::optional<std::string> {
+            title = pageTitle;
+            std::string text = MessageText(title, link, {});
+            const std::size_t at = base::FindText(text, part, true);
+            // Where the page cannot hold part, nor can the text unless its title or link does: a
+            // part that PageTextMayHold refuses has no space, so it cannot reach across them.
+            if (at == std::string::npos && !PageTextMayHold(page, part)) {
+                return std::nullopt;
+            }
+            // The text of title and link begins the message's text: a match there is its first.
+            const std::size_t matchEnd = at == std::string::npos ? at : at + part.size();
+            AppendPageTextUpTo(
+                page, text,
+                std::string::npos - matchEnd <= after ? std::string::npos : matchEnd + after);
+            return text;
+        });
 }
 
 }  // namespace krv

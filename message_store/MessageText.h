@@ -35,8 +35,11 @@ bool PageTextMayHold(std::string_view page, std::string_view part);
 
 // Reads the message file as ReadMessageText does, and gives its text unless a look at its page,
 // title and link shows that the text cannot hold part (see PageTextMayHold): only then is the
-// page's text made. The text given may still not hold part. Raises as ReadMessageText does.
+// page's text made. The text given may still not hold part. Where its title or link holds part,
+// it may end early, once it reaches `after` bytes past the end of the first match: no more of the
+// page's text is made than that. Raises as ReadMessageText does.
 std::optional<std::string> ReadMessageTextHolding(const std::string& fileName,
-                                                  std::string_view part, std::string& title);
+                                                  std::string_view part, std::size_t after,
+                                                  std::string& title);
 
 }  // namespace krv

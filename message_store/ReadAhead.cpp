@@ -25,8 +25,13 @@ ReadAheadDepth MachineReadAheadDepth() {
 // Runs of this many page-cache reads cost several times a hand-over from one thread to another.
 constexpr std::size_t kRun = 16;
 
+// The owner is woken for each run of work handed over, at the cost of a switch of threads on a
+// core that the work wants: runs four times as long wake it a quarter as often, and a window of
+// them still holds only a few hundred results.
+constexpr std::size_t kWorkRun = 4 * kRun;
+
 ReadAheadDepth MachineWorkDepth() {
-    return {Cores(), 2 * Cores(), std::chrono::microseconds(0), kRun};
+    return {Cores(), 2 * Cores(), std::chrono::microseconds(0), kWorkRun};
 }
 
 ReadAheadDepth MachineRunsReadAheadDepth() {

@@ -52,7 +52,7 @@ ReadAheadDepth MachineReadAheadDepth();
 // disk, such as finding a text in every message: a thread per core, all started with the first
 // items, since that work pays for handing it to a thread even when the files come from the page
 // cache (where the rule of MachineReadAheadDepth would keep it on one core), a window twice as
-// deep, and runs of 16 items.
+// deep, and runs of 64 items.
 ReadAheadDepth MachineWorkDepth();
 
 // The depth for a native listing: the threads and the window of MachineReadAheadDepth, in runs of

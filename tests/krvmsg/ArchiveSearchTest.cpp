@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/Gbk.h"
 #include "message_store/MessageWriter.h"
+#include "platform/Platform.h"
 #include "tests/krvmsg/ToolProcess.h"
 #include "tests/support/GbkText.h"
 #include "tests/support/ScratchFolder.h"
@@ -98,6 +101,21 @@ Answer Expected(const std::vector<SearchEntry>& entries, const std::vector<std::
     return answer;
 }
 
+// What stands between the quotes of a literal holds no quote, no markup and no line break, and
+// every backslash in it starts an escape of a character.
+void ExpectSafeInsideQuotes(std::string_view inside, const std::string& of) {
+    for (std::size_t at = 0; at < inside.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(inside[at]);
+        EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '<' && byte != '>')
+            << of << " at " << at;
+        if (byte >= 0x80) {
+            ++at;  // a Chinese character's pair, whose trail byte may look like anything
+        } else if (byte == '\\') {
+            EXPECT_EQ(inside.compare(at, 2, "\\u"), 0) << of;
+        }
+    }
+}
+
 // Whatever a text holds, its literal ends only at its last quote, holds no markup and no line
 // break, and every backslash in it starts an escape of a character.
 TEST(SearchLiteral, CannotEndItsStringOrItsScript) {
@@ -109,25 +127,16 @@ TEST(SearchLiteral, CannotEndItsStringOrItsScript) {
         ASSERT_GE(literal.size(), 2u);
         EXPECT_EQ(literal.front(), '"');
         EXPECT_EQ(literal.back(), '"');
-        const std::string inside = literal.substr(1, literal.size() - 2);
-        for (std::size_t at = 0; at < inside.size(); ++at) {
-            const auto byte = static_cast<unsigned char>(inside[at]);
-            EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '<' && byte != '>')
-                << text << " at " << at;
-            if (byte >= 0x80) {
-                ++at;  // a Chinese character's pair, whose trail byte may look like anything
-            } else if (byte == '\\') {
-                EXPECT_EQ(inside.compare(at, 2, "\\u"), 0) << text;
-            }
-        }
+        ExpectSafeInsideQuotes(std::string_view(literal).substr(1, literal.size() - 2), text);
     }
 }
 
 class SearchDataTest : public ::testing::Test {
   protected:
     // Writes the search data of the texts (GBK), the first the newest, with the grams of the
-    // texts held in gramBudget bytes.
-    void Write(const std::vector<std::string>& texts, std::size_t gramBudget = kSearchGramBudget) {
+    // texts held in gramBudget bytes and index files in parts of partCharacters.
+    void Write(const std::vector<std::string>& texts, std::size_t gramBudget = kSearchGramBudget,
+               std::size_t partCharacters = kSearchPartCharacters) {
         texts_ = texts;
         entries_.clear();
         for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -141,11 +150,14 @@ class SearchDataTest : public ::testing::Test {
         };
         {
             SearchIndexWriter index(entries_.size(), root_ / kSearchFolder / "postings-",
-                                    gramBudget);
+                                    gramBudget, partCharacters);
             // Oldest first, as the threads that read the messages may give them.
             for (std::size_t rank = entries_.size(); rank-- > 0;) {
-                write(SearchTextFileName(entries_.size(), rank),
-                      SearchTextFile(entries_.size(), rank, entries_[rank]));
+                const std::vector<SearchBlock> blocks = SearchBlocks(entries_[rank].text);
+                for (std::size_t n = 0; n < blocks.size(); ++n) {
+                    write(SearchTextFileName(entries_.size(), rank, n),
+                          SearchTextFile(entries_.size(), rank, n, blocks[n], entries_[rank]));
+                }
                 index.Add(rank, entries_[rank].text);
             }
             index.Write(write);
@@ -189,12 +201,18 @@ const std::vector<std::string> kTexts = {
     Gbk("旧病毒通告 病毒预警"),
 };
 
+struct IndexSizes {
+    const char* name;
+    std::size_t gramBudget;
+    std::size_t partCharacters;
+};
+
 // The same texts and queries whether the index is made from grams held in memory or from many
-// files of sorted grams merged.
-class SearchQueryTest : public SearchDataTest, public ::testing::WithParamInterface<std::size_t> {};
+// files of sorted grams merged, and whether its files are whole or in parts.
+class SearchQueryTest : public SearchDataTest, public ::testing::WithParamInterface<IndexSizes> {};
 
 TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
-    Write(kTexts, GetParam());
+    Write(kTexts, GetParam().gramBudget, GetParam().partCharacters);
     ExpectAnswers({
         "病",
         "毒",
@@ -234,11 +252,44 @@ TEST_P(SearchQueryTest, AnswersEveryQueryAsAPlainSearchOfTheTexts) {
     });
 }
 
+// An index file is one call of the search page with numbers and strings, whatever the texts hold;
+// its strings cannot end early.
+TEST_P(SearchQueryTest, IndexFilesCannotEndTheirStringsOrTheirScript) {
+    Write(kTexts, GetParam().gramBudget, GetParam().partCharacters);
+    for (const auto& entry : fs::directory_iterator(root_ / kSearchIndexFolder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string file{std::istreambuf_iterator<char>(in), {}};
+        const std::string name = entry.path().filename().string();
+        ASSERT_TRUE(file.starts_with("krvSearch.index(") || file.starts_with("krvSearch.parts("))
+            << name;
+        ASSERT_TRUE(file.ends_with(");\n")) << name;
+        const std::string_view call =
+            std::string_view(file).substr(16, file.size() - 16 - std::string_view(");\n").size());
+        // Outside its strings, only numbers and the marks between them.
+        bool quoted = false;
+        std::size_t opened = 0;
+        for (std::size_t at = 0; at < call.size(); ++at) {
+            if (call[at] == '"') {
+                if (quoted) {
+                    ExpectSafeInsideQuotes(call.substr(opened, at - opened), name);
+                }
+                quoted = !quoted;
+                opened = at + 1;
+            } else if (!quoted) {
+                EXPECT_NE(std::string_view("0123456789,[]").find(call[at]), std::string_view::npos)
+                    << name << " at " << at;
+            }
+        }
+        EXPECT_FALSE(quoted) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
-                         ::testing::Values(kSearchGramBudget, std::size_t{256}),
-                         [](const auto& info) {
-                             return info.index == 0 ? "InMemory" : "InSortedFiles";
-                         });
+                         ::testing::Values(IndexSizes{"InMemory", kSearchGramBudget,
+                                                      kSearchPartCharacters},
+                                           IndexSizes{"InSortedFiles", 256, kSearchPartCharacters},
+                                           IndexSizes{"InParts", kSearchGramBudget, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Enough messages for many index files and results beyond the first page, each holding a
 // few of the words.
@@ -255,9 +306,53 @@ TEST_F(SearchDataTest, AnswersQueriesOverManyMessagesNewestFirst) {
         }
         texts.push_back(Gbk(text));
     }
-    Write(texts, 64 * 1024);
+    Write(texts, 64 * 1024, 64);
     ExpectAnswers({"病", "病毒", "毒预", "病毒第1号", "worm第", "WORM第12号", "精华第9", "号。",
                    "图书第96号。技术", "合订本第50号。精"});
+}
+
+// Long texts of few characters, cut into blocks: their pairs stand in every block, many more than
+// once, and a query may start in one block and end in the next, or run over several.
+TEST_F(SearchDataTest, FindsMatchesAcrossTheBlocksOfLongTexts) {
+    const std::vector<std::string> alphabet = {Gbk("甲"), Gbk("乙"), Gbk("丙"), Gbk("丁"),
+                                               Gbk("戊"), "a",       "B",       " "};
+    std::mt19937 random(11);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 24; ++i) {
+        std::string text;
+        const std::size_t characters = 200 + (i * 1237) % 9000;
+        for (std::size_t n = 0; n < characters; ++n) {
+            text += alphabet[random() % (n % 7 == 0 ? alphabet.size() : 5)];
+        }
+        texts.push_back(text);
+    }
+    Write(texts, kSearchGramBudget, 64);
+    // The characters of each text, and queries that start before, at and after the end of each
+    // block's own characters, short and longer than what a block's file holds of the next.
+    std::vector<std::string> queries = {"a", "b", "ab", "bA", Gbk("甲乙"), Gbk("甲乙丙丁戊甲乙")};
+    for (std::size_t i = 0; i < texts.size(); i += 5) {
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < texts[i].size(); at += base::GbkCharLength(texts[i], at)) {
+            starts.push_back(at);
+        }
+        starts.push_back(texts[i].size());
+        for (const SearchBlock& block : SearchBlocks(texts[i])) {
+            const std::size_t end = block.firstChar + block.ownChars;
+            for (const std::size_t before : {1, 3, 17}) {
+                for (const std::size_t length : {3, 10, 18, 40}) {
+                    if (end >= before && end - before + length < starts.size()) {
+                        const std::size_t from = starts[end - before];
+                        queries.push_back(
+                            texts[i].substr(from, starts[end - before + length] - from));
+                    }
+                }
+            }
+        }
+    }
+    for (std::string& query : queries) {
+        query = platform::GbkToUtf8(query);
+    }
+    ExpectAnswers(queries);
 }
 
 class SearchExportTest : public ::testing::Test {

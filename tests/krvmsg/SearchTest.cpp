@@ -191,6 +191,23 @@ TEST_F(KrvmsgSearchTest, ExcerptIsCutBetweenCharacters) {
                                "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉"));
 }
 
+// A match in the title takes its excerpt from the page's text after it, here made of characters
+// of two bytes that each stand in an element of their own.
+TEST_F(KrvmsgSearchTest, ExcerptOfATitleMatchReachesIntoThePage) {
+    const std::string thirty = "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉";
+    std::string page = "<title>needle</title>\r\n<p>";
+    for (std::size_t at = 0; at < thirty.size(); at += 3) {  // UTF-8: three bytes each
+        page += "<b>" + thirty.substr(at, 3) + "</b>";
+    }
+    WriteMessage("2=xyz20050601123045.msg", "http://e/", page + "</p>");
+
+    const Result result = Search({History().string(), "NEEDLE"});
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Line("2", "20050601123045", "needle",
+                               "needle http://e/ 一二三四五六七八九十甲乙丙丁戊己庚辛壬"));
+}
+
 // On a terminal (here the one that script(1) gives it) the match is coloured as grep colours it;
 // piped, as in the tests above, it is not.
 TEST_F(KrvmsgSearchTest, ColoursTheMatchOnATerminal) {

@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MayHoldCase{"BlockBetween", "a<br>b", "a b", true},
                       MayHoldCase{"Absent", "<p>hello</p>", "xyz", false},
                       MayHoldCase{"WordsApart", "<p>a b</p>", "ab", false},
+                      MayHoldCase{"AtThePageStart", "病毒</p>", "病毒", true},
+                      // Markup after a later character of the part, not after its start.
+                      MayHoldCase{"OnlyALaterCharacterBeforeMarkup", "b<i>a c</i>", "abc", false},
+                      MayHoldCase{"StartCutShortByThePageEnd", "m<p>wor", "worm", false},
+                      MayHoldCase{"NulElsewhere", std::string("a c\0", 4), "ac", false},
                       MayHoldCase{"EmptyPart", "<p>a</p>", "", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -144,6 +149,51 @@ TEST_F(ReadMessageTextTest, MissingFileRaisesTheOpenError) {
     EXPECT_THROW(ReadMessageText(scratch.StorePath() + "1=none.msg"), platform::Error);
 }
 
+struct ReadBoundaryCase {
+    const char* label;
+    std::size_t pageEnd;  // the offset in the file where the page record ends
+    std::size_t pictureSize;
+};
+
+class ReadBoundaryTest : public ::testing::TestWithParam<ReadBoundaryCase> {
+  protected:
+    test::ScratchFolder scratch;
+};
+
+// The page is read whole wherever it ends beside the reader's first read and its room, with a
+// picture after it or none.
+TEST_P(ReadBoundaryTest, ReadsThePageWholeWhereverItEnds) {
+    MessageParts parts;
+    parts.link = "http://example.com/";
+    const std::size_t pageSize = GetParam().pageEnd - 8 - parts.link.size();
+    const std::string end = "<p>" + Gbk("结尾") + "</p>";
+    parts.page = "<p>" + std::string(pageSize - 3 - end.size(), 'x') + end;
+    ASSERT_EQ(parts.page.size(), pageSize);
+    if (GetParam().pictureSize > 0) {
+        parts.pictures = {std::string(GetParam().pictureSize, 'P')};
+    }
+    const std::string path = scratch.StorePath() + "1=m.msg";
+    platform::WriteWholeFile(path, PackMessage(parts));
+
+    const std::string text = MessageText("", parts.link, parts.page);
+    EXPECT_EQ(ReadMessageText(path), text);
+    std::string title;
+    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("结尾"), 0, title), text);
+    EXPECT_EQ(ReadMessageTextHolding(path, "PPP", 0, title), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReadBoundaryTest,
+    ::testing::Values(ReadBoundaryCase{"EndsBeforeTheFirstRead", 16 * 1024 - 1, 100},
+                      ReadBoundaryCase{"EndsWithTheFirstRead", 16 * 1024, 100},
+                      ReadBoundaryCase{"FileEndsWithTheFirstRead", 16 * 1024, 0},
+                      ReadBoundaryCase{"EndsAfterTheFirstRead", 16 * 1024 + 1, 100},
+                      ReadBoundaryCase{"EndsBeforeTheRoom", 64 * 1024 - 1, 5000},
+                      ReadBoundaryCase{"EndsWithTheRoom", 64 * 1024, 5000},
+                      ReadBoundaryCase{"EndsAfterTheRoom", 64 * 1024 + 1, 5000},
+                      ReadBoundaryCase{"LargerThanTheRoom", 200 * 1024, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // The text is given where the part may be in it: in the page, or only in the title or link.
 TEST_F(ReadMessageTextTest, HoldingGivesTheTextWhereThePartMayBe) {
     MessageParts parts;
@@ -153,12 +203,36 @@ TEST_F(ReadMessageTextTest, HoldingGivesTheTextWhereThePartMayBe) {
     const std::string text = Gbk("标题 http://example.com/virus 正文");
     std::string title;
 
-    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("正文"), title), text);
+    constexpr std::size_t kWhole = std::string::npos;
+
+    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("正文"), kWhole, title), text);
     EXPECT_EQ(title, Gbk("标题"));
-    EXPECT_EQ(ReadMessageTextHolding(path, "VIRUS", title), text);
-    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("标题"), title), text);
-    EXPECT_EQ(ReadMessageTextHolding(path, "worm", title), std::nullopt);
+    EXPECT_EQ(ReadMessageTextHolding(path, "VIRUS", kWhole, title), text);
+    EXPECT_EQ(ReadMessageTextHolding(path, Gbk("标题"), kWhole, title), text);
+    EXPECT_EQ(ReadMessageTextHolding(path, "worm", kWhole, title), std::nullopt);
     EXPECT_EQ(title, Gbk("标题"));
+}
+
+// Where the title holds the part, the text goes on past the match as far as asked, and the rest
+// of the page's text is not made; a match only in the page still gets the whole text.
+TEST_F(ReadMessageTextTest, HoldingInTheTitleGivesTheTextAsFarAsAsked) {
+    MessageParts parts;
+    parts.link = "http://example.com/";
+    parts.page = Gbk("<title>标题</title>\r\n");
+    for (int word = 0; word < 200; ++word) {
+        parts.page += "<b>w" + std::to_string(word) + "</b> ";
+    }
+    const std::string path = Write("1=m.msg", PackMessage(parts));
+    const std::string whole = MessageText(Gbk("标题"), parts.link, parts.page);
+    std::string title;
+
+    const std::optional<std::string> text = ReadMessageTextHolding(path, Gbk("标题"), 40, title);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(whole.starts_with(*text)) << *text;
+    EXPECT_GE(text->size(), Gbk("标题").size() + 40);
+    EXPECT_EQ(text->find("w199"), std::string::npos);
+
+    EXPECT_EQ(ReadMessageTextHolding(path, "w199", 40, title), whole);
 }
 
 }  // namespace

@@ -77,8 +77,9 @@ std::vector<Message> FindMessages(const std::string& historyDir, int category) {
 Finding Search(const std::string& path, const std::string& text, bool highlight) {
     Finding finding;
     try {
+        // The excerpt reaches kExcerptContext characters past the match, of two bytes at most.
         const std::optional<std::string> messageText =
-            krv::ReadMessageTextHolding(path, text, finding.title);
+            krv::ReadMessageTextHolding(path, text, 2 * kExcerptContext, finding.title);
         const std::size_t at =
             messageText ? base::FindText(*messageText, text, true) : std::string::npos;
         if (at != std::string::npos) {

@@ -17,7 +17,7 @@ for round in first second; do
 done
 
 for file in index.html category-4.html archive-manifest.txt msgbg.gif search.html search.js \
-    search/meta.js search/t/0.js; do
+    search/meta.js search/t/0-0.js; do
     [ -f "$out/$file" ] || fail "no $file in the output folder"
 done
 folders=$(ls "$out/messages")

@@ -155,10 +155,10 @@ void ArchiveFolder::MakeFolder(std::string_view name) {
 }
 
 void ArchiveFolder::RemoveFilesBut(std::string_view folder,
-                                   const std::unordered_set<std::string>& keep) {
+                                   const std::function<bool(std::string_view name)>& keep) {
     std::vector<fs::path> stale;
     for (const fs::directory_entry& entry : fs::directory_iterator(root_ / folder)) {
-        if (!keep.contains(std::string(folder) + "/" + entry.path().filename().string())) {
+        if (!keep(entry.path().filename().string())) {
             stale.push_back(entry.path());
         }
     }

@@ -59,9 +59,10 @@ class ArchiveFolder {
     // Creates a folder of that name under the output folder, where there is none; a file or a
     // link of that name is removed first.
     void MakeFolder(std::string_view name);
-    // Removes every file of the folder of that name under the output folder whose name (the
-    // folder's name, "/", its own) keep does not hold.
-    void RemoveFilesBut(std::string_view folder, const std::unordered_set<std::string>& keep);
+    // Removes every file of the folder of that name under the output folder whose own name keep
+    // refuses.
+    void RemoveFilesBut(std::string_view folder,
+                        const std::function<bool(std::string_view name)>& keep);
 
     // A message's folder while it is written.
     class NewFolder {

@@ -1,8 +1,9 @@
 #include "tools/krvmsg/archive/ArchiveSearch.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <optional>
 
+#include "base/Ascii.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageText.h"
 #include "platform/Platform.h"
@@ -27,6 +28,35 @@ std::string TextOf(const std::string& historyDir, const ArchivedMessage& message
 SearchEntry EntryOf(const ArchivedMessage& message, std::string text) {
     return SearchEntry{message.folder, std::string(CategoryCaption(message.category)),
                        krv::MessageDateCaption(message.fileName), message.title, std::move(text)};
+}
+
+// The number that names a file, written in decimal without a leading zero and followed by
+// suffix, or nothing.
+std::optional<std::size_t> NumberedFile(std::string_view name, std::string_view suffix) {
+    if (!name.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    const std::string_view digits = name.substr(0, name.size() - suffix.size());
+    std::size_t number = 0;
+    if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0') ||
+        !std::all_of(digits.begin(), digits.end(), base::IsAsciiDigit)) {
+        return std::nullopt;
+    }
+    for (const char digit : digits) {
+        number = number * 10 + static_cast<std::size_t>(digit - '0');
+    }
+    return number;
+}
+
+// Writes the text files of the blocks of the entry's text; gives their number.
+std::size_t PublishText(std::size_t count, std::size_t rank, const SearchEntry& entry,
+                        const SearchFileSink& publish) {
+    const std::vector<SearchBlock> blocks = SearchBlocks(entry.text);
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+        publish(SearchTextFileName(count, rank, n),
+                SearchTextFile(count, rank, n, blocks[n], entry));
+    }
+    return blocks.size();
 }
 
 }  // namespace
@@ -61,34 +91,46 @@ ArchiveSearch::ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedM
 
 void ArchiveSearch::KeepText(std::size_t message, std::string_view text) {
     const std::size_t rank = rankOf_[message];
-    archive_.Publish(
-        SearchTextFileName(messages_.size(), rank),
-        SearchTextFile(messages_.size(), rank, EntryOf(messages_[message], std::string(text))));
+    kept_[message] = static_cast<std::uint8_t>(PublishText(
+        messages_.size(), rank, EntryOf(messages_[message], std::string(text)),
+        [&](const std::string& name, std::string_view bytes) { archive_.Publish(name, bytes); }));
     index_.Add(rank, text);
-    kept_[message] = 1;
 }
 
 void ArchiveSearch::Publish(const std::string& historyDir) {
     const std::size_t count = messages_.size();
-    std::unordered_set<std::string> written;
+    const SearchFileSink publish = [&](const std::string& name, std::string_view bytes) {
+        archive_.Publish(name, bytes);
+    };
     for (std::size_t rank = 0; rank < count; ++rank) {
         const std::size_t at = byRank_[rank];
-        const std::string name = SearchTextFileName(count, rank);
-        written.insert(name);
         if (!kept_[at]) {
-            std::string text = TextOf(historyDir, messages_[at]);
-            index_.Add(rank, text);
-            archive_.Publish(name,
-                             SearchTextFile(count, rank, EntryOf(messages_[at], std::move(text))));
+            const SearchEntry entry = EntryOf(messages_[at], TextOf(historyDir, messages_[at]));
+            index_.Add(rank, entry.text);
+            kept_[at] = static_cast<std::uint8_t>(PublishText(count, rank, entry, publish));
         }
     }
-    index_.Write([&](const std::string& name, std::string_view bytes) {
-        archive_.Publish(name, bytes);
-        written.insert(name);
+    const std::vector<std::uint32_t> parts = index_.Write(publish);
+    // What no message needs: the files of blocks and index files beyond those written.
+    archive_.RemoveFilesBut(kSearchIndexFolder, [&](std::string_view name) {
+        const std::size_t cut = name.find('-');
+        if (cut == std::string_view::npos) {
+            const std::optional<std::size_t> number = NumberedFile(name, ".js");
+            return number && *number < parts.size();
+        }
+        const std::optional<std::size_t> number = NumberedFile(name.substr(0, cut), "");
+        const std::optional<std::size_t> part = NumberedFile(name.substr(cut + 1), ".js");
+        return number && part && *number < parts.size() && *part < parts[*number];
     });
-    for (const char* folder : {kSearchIndexFolder, kSearchTextFolder}) {
-        archive_.RemoveFilesBut(folder, written);
-    }
+    archive_.RemoveFilesBut(kSearchTextFolder, [&](std::string_view name) {
+        const std::size_t cut = name.find('-');
+        const std::optional<std::size_t> ordinal = NumberedFile(name.substr(0, cut), "");
+        const std::optional<std::size_t> block = cut == std::string_view::npos
+                                                     ? std::nullopt
+                                                     : NumberedFile(name.substr(cut + 1), ".js");
+        return ordinal && block && *ordinal < count &&
+               *block < kept_[byRank_[count - 1 - *ordinal]];
+    });
     archive_.Publish(kSearchScript, SearchScript());
     archive_.Publish(kSearchPage, SearchPage());
 }

@@ -2,6 +2,7 @@
 // search data, every file that the messages no longer need removed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,9 @@ class ArchiveSearch {
     // The messages newest first, as indices into messages_, and the rank of each.
     std::vector<std::size_t> byRank_;
     std::vector<std::size_t> rankOf_;
-    // For each message, whether its text file is kept (a char, written side by side).
-    std::vector<char> kept_;
+    // For each message, the number of its text files kept, 0 until they are (written side by
+    // side).
+    std::vector<std::uint8_t> kept_;
     SearchIndexWriter index_;
 };
 

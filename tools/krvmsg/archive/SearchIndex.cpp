@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -17,9 +18,26 @@ namespace {
 // About this many grams with their messages make one index file of a few kilobytes: a query
 // loads a few such files whatever the size of the archive.
 constexpr std::size_t kPostingsPerIndexFile = 4096;
-// A gram and a message rank share one 64-bit word: the rank takes the low bits.
-constexpr int kRankBits = 24;
-constexpr std::uint64_t kSingle = std::uint64_t{1} << 32;
+// A posting is one 64-bit word: the gram's key, then the rank of the message and the number of
+// the block that hold it, then its place: for a pair the block holds once, kOnce and where it
+// stands in the block (its residue: the place of its first character modulo 8), else 0.
+constexpr int kRankBits = 20;
+constexpr int kBlockBits = 6;
+constexpr int kPlaceBits = 4;
+constexpr int kResidueBits = 3;
+constexpr std::uint32_t kOnce = 1u << kResidueBits;
+constexpr int kSlotBits = kRankBits + kBlockBits + kPlaceBits;
+constexpr std::size_t kMaxBlocks = std::size_t{1} << kBlockBits;
+// The entry of a pair that more blocks than this hold gives, after each block, whether the block
+// holds it once and then its residue there (two such pairs that each stand once in a block follow
+// each other there only if their residues do), and no entry of its blocks that hold it more than
+// once comes apart.
+constexpr std::size_t kPlacesAbove = 32;
+// A text is cut into blocks of about this many bytes.
+constexpr std::size_t kBlockBytes = 4096;
+// A gram's key is its kind, then its value: a character's unit, a pair's two units, or a hash of
+// three units.
+enum GramKind : std::uint64_t { kCharacter = 0, kPair = 1, kRepeatedPair = 2, kTriple = 3 };
 constexpr char kDigits64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -105,72 +123,162 @@ bool IsPlainChinese(std::string_view gbk, std::size_t at, char16_t c) {
     return gbk[at + 1] != '\\' && c >= 0x4E00 && c <= 0x9FA5;
 }
 
-// Chooses a gram's index file. The pairs of one first character whose second characters share
-// their high byte hash alike and fall into one file, where their keys lie close together and
-// code short.
-std::uint32_t GramHash(std::uint64_t gram) {
+std::uint64_t GramKey(GramKind kind, std::uint32_t value) {
+    return std::uint64_t{kind} << 32 | value;
+}
+
+std::uint32_t Fnv(std::initializer_list<std::uint32_t> units) {
     std::uint32_t hash = 2166136261u;
-    const auto mix = [&](std::uint32_t unit) { hash = (hash ^ unit) * 16777619u; };
-    if (gram & kSingle) {
-        mix(gram & 0xFFFF);
-    } else {
-        mix(static_cast<std::uint32_t>(gram >> 16));
-        mix((gram >> 8) & 0xFF);
+    for (const std::uint32_t unit : units) {
+        hash = (hash ^ unit) * 16777619u;
     }
     return hash;
 }
 
-// Gives every character and pair of adjacent characters of a text, once each and in no
-// particular order. An open-addressing table marks the grams seen; a slot counts as empty unless
-// marked for the current text, so that it is never cleared. A text uses as much of the table as
-// its size asks, so that a short one stays in the cache after a long one.
-class DistinctGrams {
+std::uint32_t PairValue(char16_t first, char16_t second) {
+    return std::uint32_t{first} << 16 | second;
+}
+
+// Chooses a gram's index file. The pairs of one first character whose second characters share
+// their high byte hash alike and fall into one file, where their keys lie close together and
+// code short; a pair held more than once falls beside the pair.
+std::uint32_t GramHash(std::uint64_t key) {
+    const auto value = static_cast<std::uint32_t>(key);
+    switch (key >> 32) {
+        case kCharacter:
+            return Fnv({value});
+        case kPair:
+        case kRepeatedPair:
+            return Fnv({value >> 16, (value & 0xFFFF) >> 8});
+        default:
+            return Fnv({value >> 16, value & 0xFFFF, 0x10000});
+    }
+}
+
+// Gives every gram of a block once, in no particular order, as its key above its place: its
+// characters, its pairs, the pairs it holds more than once, and every three characters of which
+// one of the two pairs is held more than once. Each character marks its slot of a table of all
+// characters with the block; an open-addressing table counts the pairs and triples. A slot counts
+// as empty unless marked for the current block, so that neither table is ever cleared. A block
+// uses as much of the second table as its size asks, so that a short one stays in the cache
+// after a long one.
+class BlockGrams {
   public:
-    void Of(const std::u16string& units, std::vector<std::uint64_t>& grams) {
+    void Of(std::u16string_view units, std::vector<std::uint64_t>& grams) {
         grams.clear();
+        pairs_.clear();
         const std::size_t size = std::bit_ceil(4 * units.size() + 16);
         if (size > slots_.size()) {
             slots_.assign(size, Slot{});
         }
-        ++text_;
-        const std::size_t mask = size - 1;
-        const auto add = [&](std::uint64_t gram) {
-            for (std::size_t at = (gram * 0x9E3779B97F4A7C15u) >> 20 & mask;;
-                 at = (at + 1) & mask) {
-                Slot& slot = slots_[at];
-                if (slot.mark != text_) {
-                    slot = {gram, text_};
-                    grams.push_back(gram);
-                    return;
-                }
-                if (slot.gram == gram) {
-                    return;
-                }
-            }
-        };
+        ++block_;
+        mask_ = size - 1;
         for (std::size_t i = 0; i < units.size(); ++i) {
-            add(kSingle | units[i]);
+            if (characters_[units[i]] != block_) {
+                characters_[units[i]] = block_;
+                grams.push_back(GramKey(kCharacter, units[i]) << kPlaceBits);
+            }
             if (i + 1 < units.size()) {
-                add(std::uint64_t{units[i]} << 16 | units[i + 1]);
+                const std::uint32_t pair = PairValue(units[i], units[i + 1]);
+                Slot& slot = Count(GramKey(kPair, pair), grams);
+                if (slot.count == 1) {
+                    grams[slot.gram] |= kOnce | (i & (kOnce - 1));
+                } else if (slot.count == 2) {
+                    grams[slot.gram] &= ~std::uint64_t{(1u << kPlaceBits) - 1};
+                    grams.push_back(GramKey(kRepeatedPair, pair) << kPlaceBits);
+                }
+                pairs_.push_back(&slot);
+            }
+        }
+        for (std::size_t i = 0; i + 2 < units.size(); ++i) {
+            if (pairs_[i]->count >= 2 || pairs_[i + 1]->count >= 2) {
+                Count(GramKey(kTriple, Fnv({units[i], units[i + 1], units[i + 2]})), grams);
             }
         }
     }
 
   private:
     struct Slot {
-        std::uint64_t gram = 0;
+        std::uint64_t key = 0;
         std::uint32_t mark = 0;
+        std::uint32_t count = 0;
+        std::size_t gram = 0;  // its place in grams
     };
+
+    // Counts one more of the gram, which goes into grams when it is new.
+    Slot& Count(std::uint64_t key, std::vector<std::uint64_t>& grams) {
+        for (std::size_t at = (key * 0x9E3779B97F4A7C15u) >> 20 & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (slot.mark != block_) {
+                slot = {key, block_, 1, grams.size()};
+                grams.push_back(key << kPlaceBits);
+                return slot;
+            }
+            if (slot.key == key) {
+                ++slot.count;
+                return slot;
+            }
+        }
+    }
+
     std::vector<Slot> slots_;
-    std::uint32_t text_ = 0;
+    std::size_t mask_ = 0;
+    std::uint32_t block_ = 0;
+    // The block that last held each character.
+    std::vector<std::uint32_t> characters_ = std::vector<std::uint32_t>(0x10000, 0);
+    // The slot of the pair at each place.
+    std::vector<Slot*> pairs_;
 };
 
-// Bits, first bit first, as characters of six bits each.
-class BitWriter {
+// An index file's bits go fourteen to a character: the Chinese character U+4E00 + their value,
+// which GBK (as the page loads the file) writes in two bytes, where printable ASCII would take
+// more than two bytes for twelve bits.
+constexpr int kUnitBits = 14;
+constexpr char32_t kFirstUnit = 0x4E00;
+
+// The bytes of the character of each value of fourteen bits, or its escape where GBK would end
+// it in a backslash.
+const std::vector<std::string>& UnitCharacters() {
+    static const std::vector<std::string> characters = [] {
+        constexpr std::size_t kUnits = std::size_t{1} << kUnitBits;
+        std::string utf8;
+        for (char32_t c = kFirstUnit; c < kFirstUnit + kUnits; ++c) {
+            utf8.append({static_cast<char>(0xE0 | c >> 12),
+                         static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F))});
+        }
+        const std::string gbk = platform::Utf8ToGbk(utf8);
+        std::vector<std::string> table;
+        for (std::size_t value = 0; value < kUnits; ++value) {
+            if (gbk.size() == 2 * kUnits && gbk[2 * value + 1] != '\\') {
+                table.push_back(gbk.substr(2 * value, 2));
+            } else {
+                std::string escape;
+                AppendEscape(escape, kFirstUnit + static_cast<char32_t>(value));
+                table.push_back(escape);
+            }
+        }
+        return table;
+    }();
+    return characters;
+}
+
+// Bits, first bit first.
+class Bits {
   public:
+    // Up to 64 bits of value.
     void Put(std::uint64_t value, int bits) {
-        for (int i = bits - 1; i >= 0; --i) {
-            Bit((value >> i) & 1);
+        while (bits > 0) {
+            const int used = static_cast<int>(size_ % 64);
+            if (used == 0) {
+                words_.push_back(0);
+            }
+            const int take = std::min(bits, 64 - used);
+            const std::uint64_t mask =
+                take == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << take) - 1;
+            words_.back() |= ((value >> (bits - take)) & mask) << (64 - used - take);
+            size_ += static_cast<std::size_t>(take);
+            bits -= take;
         }
     }
     // Elias gamma, for value >= 1: as many zeros as value has bits after its first, then value.
@@ -179,40 +287,44 @@ class BitWriter {
         Put(0, width - 1);
         Put(value, width);
     }
-    void Bit(std::uint64_t bit) {
-        held_ = held_ << 1 | bit;
-        if (++count_ == 6) {
-            text_.push_back(kDigits64[held_]);
-            held_ = 0;
-            count_ = 0;
+    void Bit(bool bit) { Put(bit ? 1 : 0, 1); }
+    std::size_t Size() const { return size_; }
+    void Append(const Bits& other) {
+        for (std::size_t at = 0; at < other.size_; at += 64) {
+            const int bits = static_cast<int>(std::min<std::size_t>(64, other.size_ - at));
+            Put(other.words_[at / 64] >> (64 - bits), bits);
         }
     }
-    std::string Finish() {
-        if (count_ > 0) {
-            text_.push_back(kDigits64[held_ << (6 - count_)]);
+    // The bits as characters of fourteen bits each, the last filled with zeros.
+    std::string Characters() const {
+        const std::vector<std::string>& characters = UnitCharacters();
+        std::string text;
+        text.reserve(size_ / 7 + 2);
+        for (std::size_t at = 0; at < size_; at += kUnitBits) {
+            const std::size_t word = at / 64;
+            const int offset = static_cast<int>(at % 64);
+            std::uint64_t high = words_[word] << offset;
+            if (offset > 64 - kUnitBits && word + 1 < words_.size()) {
+                high |= words_[word + 1] >> (64 - offset);
+            }
+            text.append(characters[high >> (64 - kUnitBits)]);
         }
-        return std::move(text_);
+        return text;
     }
 
   private:
-    std::string text_;
-    std::uint32_t held_ = 0;
-    int count_ = 0;
+    std::vector<std::uint64_t> words_;
+    std::size_t size_ = 0;
 };
 
-// The Rice parameter of a gram's ranks: about the logarithm of the mean distance between them,
-// which the page works out the same way from the number of ranks and of messages.
-int RankParameter(std::size_t ranks, std::size_t messages) {
+// The Rice parameter of a gram's blocks: about the logarithm of the mean distance between them,
+// which the page works out the same way from the number of the gram's blocks and of all blocks.
+int BlockParameter(std::size_t blocks, std::size_t all) {
     int k = 0;
-    while ((ranks << (k + 1)) <= messages) {
+    while ((blocks << (k + 1)) <= all) {
         ++k;
     }
     return k;
-}
-
-// The key of a gram in its index file: a character as itself, a pair after every character.
-std::uint64_t GramKey(std::uint64_t gram) {
-    return gram & kSingle ? gram & 0xFFFF : 0x10000 + gram;
 }
 
 // The Rice parameter that codes the distances between keys (each less one) in the fewest bits.
@@ -233,90 +345,176 @@ int KeyParameter(const std::vector<std::uint64_t>& keys) {
     return best;
 }
 
-// One gram's entry: the distance of its key from the one before, Rice-coded with keyParameter
-// (the quotient in gamma code), the number of its messages in gamma code and their ranks, each
-// as its distance from the one before (the first from rank 0), Rice-coded (the quotient in
-// unary).
-void AppendEntry(BitWriter& bits, std::uint64_t keyDistance, int keyParameter,
-                 const std::vector<std::uint32_t>& ranks, std::size_t messages) {
-    bits.Gamma((keyDistance >> keyParameter) + 1);
-    bits.Put(keyDistance, keyParameter);
-    bits.Gamma(ranks.size());
-    const int k = RankParameter(ranks.size(), messages);
-    for (std::size_t i = 0; i < ranks.size(); ++i) {
-        const std::uint32_t gap = i == 0 ? ranks[0] : ranks[i] - ranks[i - 1] - 1;
+// The bits of a gram's entry after its key: the number of its blocks in gamma code and the blocks,
+// each as its distance from the one before (the first from block 0), Rice-coded (the quotient in
+// unary), each followed, for a pair that more than kPlacesAbove blocks hold, by a bit that tells
+// whether the block holds it once and, if so, its residue.
+Bits EntryBits(std::uint64_t key, const std::vector<std::uint32_t>& blocks,
+               const std::vector<std::uint8_t>& places, std::size_t allBlocks) {
+    Bits bits;
+    bits.Gamma(blocks.size());
+    const bool placed = key >> 32 == kPair && blocks.size() > kPlacesAbove;
+    const int k = BlockParameter(blocks.size(), allBlocks);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const std::uint32_t gap = i == 0 ? blocks[0] : blocks[i] - blocks[i - 1] - 1;
         for (std::uint32_t q = gap >> k; q > 0; --q) {
-            bits.Bit(1);
+            bits.Bit(true);
         }
-        bits.Bit(0);
+        bits.Bit(false);
         bits.Put(gap, k);
-    }
-}
-
-std::uint32_t IndexFileOf(std::uint64_t gram, std::uint32_t files) {
-    return GramHash(gram) & (files - 1);
-}
-
-// Writes index file number from the grams and ranks that fall on it, in no particular order.
-void WriteIndexFile(std::uint32_t number, std::vector<std::uint64_t>& postings,
-                    std::size_t messages, const SearchFileSink& write) {
-    std::sort(postings.begin(), postings.end());
-    // In the order of their keys: the characters, then the pairs.
-    std::rotate(postings.begin(),
-                std::partition_point(postings.begin(), postings.end(),
-                                     [](std::uint64_t p) { return !((p >> kRankBits) & kSingle); }),
-                postings.end());
-    std::vector<std::uint64_t> keys;
-    for (const std::uint64_t posting : postings) {
-        if (keys.empty() || GramKey(posting >> kRankBits) != keys.back()) {
-            keys.push_back(GramKey(posting >> kRankBits));
+        if (placed) {
+            bits.Bit(places[i] & kOnce);
+            if (places[i] & kOnce) {
+                bits.Put(places[i], kResidueBits);
+            }
         }
+    }
+    return bits;
+}
+
+struct IndexEntry {
+    std::uint64_t key;
+    std::size_t blocks;
+    Bits bits;
+};
+
+// Writes index file number from the entries of the grams that fall on it, in no particular
+// order: each gram's key as its distance from the one before, Rice-coded with the file's
+// parameter (the quotient in gamma code), then its entry. The pairs whose entries tell their
+// places leave out the entries of their repeated blocks. Where the bits take more than
+// partCharacters characters, they go in parts that each start a gram's entry, the first key of
+// each part counted from 0 and the others from the first key of their part, named in the file
+// itself; gives the number of parts, 0 for a file written whole.
+std::uint32_t WriteIndexFile(std::uint32_t number, std::vector<IndexEntry>& entries,
+                             std::size_t partCharacters, const SearchFileSink& write) {
+    std::sort(entries.begin(), entries.end(),
+              [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+    std::vector<std::uint32_t> placed;
+    std::vector<const IndexEntry*> kept;
+    for (const IndexEntry& entry : entries) {
+        const auto value = static_cast<std::uint32_t>(entry.key);
+        if (entry.key >> 32 == kPair && entry.blocks > kPlacesAbove) {
+            placed.push_back(value);
+        }
+        if (entry.key >> 32 != kRepeatedPair ||
+            !std::binary_search(placed.begin(), placed.end(), value)) {
+            kept.push_back(&entry);
+        }
+    }
+    std::vector<std::uint64_t> keys;
+    for (const IndexEntry* entry : kept) {
+        keys.push_back(entry->key);
     }
     const int keyParameter = KeyParameter(keys);
-    BitWriter bits;
+    struct Part {
+        std::uint64_t firstKey = 0;
+        std::size_t grams = 0;
+        Bits bits;
+    };
+    std::vector<Part> parts(1);
     std::uint64_t previous = 0;
-    std::vector<std::uint32_t> ranks;
-    for (auto at = postings.begin(); at != postings.end();) {
-        const std::uint64_t gram = *at >> kRankBits;
-        ranks.clear();
-        for (; at != postings.end() && *at >> kRankBits == gram; ++at) {
-            ranks.push_back(*at & ((std::uint32_t{1} << kRankBits) - 1));
+    for (const IndexEntry* entry : kept) {
+        if (parts.back().grams > 0 &&
+            parts.back().bits.Size() + entry->bits.Size() > partCharacters * kUnitBits) {
+            parts.push_back({entry->key, 0, {}});
+            previous = entry->key;
         }
-        const std::uint64_t key = GramKey(gram);
-        AppendEntry(bits, key - previous, keyParameter, ranks, messages);
-        previous = key + 1;
+        Bits& bits = parts.back().bits;
+        const std::uint64_t distance = entry->key - previous;
+        bits.Gamma((distance >> keyParameter) + 1);
+        bits.Put(distance, keyParameter);
+        bits.Append(entry->bits);
+        previous = entry->key + 1;
+        ++parts.back().grams;
     }
-    write(std::string(kSearchIndexFolder) + "/" + std::to_string(number) + ".js",
-          "krvSearch.index(" + std::to_string(number) + "," + std::to_string(keyParameter) + "," +
-              std::to_string(keys.size()) + ",\"" + bits.Finish() + "\");\n");
+    const std::string name = std::string(kSearchIndexFolder) + "/" + std::to_string(number);
+    const auto index = [&](const std::string& file, const Part& part) {
+        return "krvSearch.index(\"" + file + "\"," + std::to_string(keyParameter) + "," +
+               std::to_string(part.grams) + ",\"" + part.bits.Characters() + "\"," +
+               std::to_string(part.firstKey) + ");\n";
+    };
+    if (parts.size() == 1) {
+        write(name + ".js", index(std::to_string(number), parts[0]));
+        return 0;
+    }
+    std::string firstKeys;
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+        const std::string part = std::to_string(number) + "-" + std::to_string(n);
+        write(std::string(kSearchIndexFolder) + "/" + part + ".js", index(part, parts[n]));
+        if (n > 0) {
+            firstKeys.append(n > 1 ? "," : "").append(std::to_string(parts[n].firstKey));
+        }
+    }
+    write(name + ".js",
+          "krvSearch.parts(\"" + std::to_string(number) + "\",[" + firstKeys + "]);\n");
+    return static_cast<std::uint32_t>(parts.size());
 }
 
-// The order in which postings are sorted before the number of index files is known: by their
-// gram's hash read from its lowest bit up, so that the postings of one index file lie together
-// whatever that number (a power of two).
-bool ComesFirst(std::uint64_t a, std::uint64_t b) {
-    const std::uint32_t ha = GramHash(a >> kRankBits);
-    const std::uint32_t hb = GramHash(b >> kRankBits);
-    const auto reversed = [](std::uint32_t h) {
-        h = (h & 0x55555555u) << 1 | (h >> 1 & 0x55555555u);
-        h = (h & 0x33333333u) << 2 | (h >> 2 & 0x33333333u);
-        h = (h & 0x0F0F0F0Fu) << 4 | (h >> 4 & 0x0F0F0F0Fu);
-        h = (h & 0x00FF00FFu) << 8 | (h >> 8 & 0x00FF00FFu);
-        return std::rotl(h, 16);
-    };
-    const std::uint32_t ra = reversed(ha);
-    const std::uint32_t rb = reversed(hb);
-    return ra != rb ? ra < rb : a < b;
+// Reverses the bits of a gram's hash: postings sorted by that, lowest bit of the hash first, lie
+// together by index file whatever the number of files (a power of two).
+std::uint32_t ReversedBits(std::uint32_t h) {
+    h = (h & 0x55555555u) << 1 | (h >> 1 & 0x55555555u);
+    h = (h & 0x33333333u) << 2 | (h >> 2 & 0x33333333u);
+    h = (h & 0x0F0F0F0Fu) << 4 | (h >> 4 & 0x0F0F0F0Fu);
+    h = (h & 0x00FF00FFu) << 8 | (h >> 8 & 0x00FF00FFu);
+    return std::rotl(h, 16);
+}
+
+// The number of blocks of each message, newest first, one digit each, where a run of many
+// messages of one number stands as "*", the digit, the number of messages and "*".
+std::string BlockCounts(const std::vector<std::uint8_t>& blocks) {
+    constexpr std::size_t kShortestRun = 8;
+    std::string counts;
+    for (std::size_t at = 0; at < blocks.size();) {
+        std::size_t end = at;
+        while (end < blocks.size() && blocks[end] == blocks[at]) {
+            ++end;
+        }
+        const char digit = kDigits64[blocks[at] - 1];
+        if (end - at >= kShortestRun) {
+            counts.append("*").append(1, digit).append(std::to_string(end - at)).append("*");
+        } else {
+            counts.append(end - at, digit);
+        }
+        at = end;
+    }
+    return counts;
 }
 
 }  // namespace
 
-std::string SearchTextFileName(std::size_t count, std::size_t rank) {
-    return std::string(kSearchTextFolder) + "/" + std::to_string(count - 1 - rank) + ".js";
+std::vector<SearchBlock> SearchBlocks(std::string_view text) {
+    const std::size_t count =
+        std::clamp<std::size_t>((text.size() + kBlockBytes - 1) / kBlockBytes, 1, kMaxBlocks);
+    std::vector<SearchBlock> blocks;
+    std::size_t at = 0;
+    std::size_t chars = 0;
+    for (std::size_t n = 1; n <= count; ++n) {
+        SearchBlock block{chars, 0, 0, at, 0};
+        for (const std::size_t cut = n * text.size() / count; at < cut; ++chars) {
+            at += base::GbkCharLength(text, at);
+        }
+        block.ownChars = chars - block.firstChar;
+        block.end = at;
+        for (std::size_t more = 0; more < kSearchBlockOverlap && block.end < text.size(); ++more) {
+            block.end += base::GbkCharLength(text, block.end);
+            ++block.chars;
+        }
+        block.chars += block.ownChars;
+        blocks.push_back(block);
+    }
+    return blocks;
 }
 
-std::string SearchTextFile(std::size_t count, std::size_t rank, const SearchEntry& entry) {
-    std::string file = "krvSearch.text(" + std::to_string(count - 1 - rank) + ",";
+std::string SearchTextFileName(std::size_t count, std::size_t rank, std::size_t block) {
+    return std::string(kSearchTextFolder) + "/" + std::to_string(count - 1 - rank) + "-" +
+           std::to_string(block) + ".js";
+}
+
+std::string SearchTextFile(std::size_t count, std::size_t rank, std::size_t block,
+                           const SearchBlock& part, const SearchEntry& entry) {
+    std::string file =
+        "krvSearch.text(" + std::to_string(count - 1 - rank) + "," + std::to_string(block) + ",";
     file.append(JsLiteralFromUtf8(entry.folder))
         .append(",")
         .append(JsLiteralFromUtf8(entry.categoryCaption))
@@ -325,7 +523,10 @@ std::string SearchTextFile(std::size_t count, std::size_t rank, const SearchEntr
         .append(",")
         .append(JsLiteralFromGbk(entry.title))
         .append(",")
-        .append(JsLiteralFromGbk(entry.text))
+        .append(JsLiteralFromGbk(
+            std::string_view(entry.text).substr(part.begin, part.end - part.begin)))
+        .append(",")
+        .append(std::to_string(part.ownChars))
         .append(");\n");
     return file;
 }
@@ -392,13 +593,17 @@ std::string JsLiteralFromUtf8(std::string_view utf8) {
     return literal;
 }
 
-// Postings in the order ComesFirst gives, in a file of their own while the index is made.
+SearchIndexWriter::Posting SearchIndexWriter::Ordered(std::uint64_t word) {
+    return {ReversedBits(GramHash(word >> kSlotBits)), word};
+}
+
+// Postings in order, in a file of their own while the index is made.
 class SearchIndexWriter::RunFile {
   public:
-    RunFile(const std::filesystem::path& path, const std::vector<std::uint64_t>& postings)
-        : native_(path), path_(platform::StorePath(path)), left_(postings.size()) {
-        platform::WriteWholeFile(path_, {reinterpret_cast<const char*>(postings.data()),
-                                         postings.size() * sizeof(std::uint64_t)});
+    RunFile(const std::filesystem::path& path, const std::vector<std::uint64_t>& words)
+        : native_(path), path_(platform::StorePath(path)), left_(words.size()) {
+        platform::WriteWholeFile(path_, {reinterpret_cast<const char*>(words.data()),
+                                         words.size() * sizeof(std::uint64_t)});
         file_ = platform::InputFile(path_);
     }
     ~RunFile() {
@@ -447,10 +652,13 @@ class SearchIndexWriter::RunFile {
 };
 
 SearchIndexWriter::SearchIndexWriter(std::size_t count, std::filesystem::path runs,
-                                     std::size_t gramBudget)
+                                     std::size_t gramBudget, std::size_t partCharacters)
     : count_(count),
       runs_(std::move(runs)),
-      capacity_(std::max<std::size_t>(1, gramBudget / sizeof(std::uint64_t))) {
+      // A posting held takes its word and its order, and its word again while it is spilled.
+      capacity_(std::max<std::size_t>(1, gramBudget / (sizeof(Posting) + sizeof(std::uint64_t)))),
+      partCharacters_(partCharacters),
+      blocks_(count, 1) {
     if (count >= (std::size_t{1} << kRankBits)) {
         throw platform::Error("Too many messages to index");
     }
@@ -459,71 +667,113 @@ SearchIndexWriter::SearchIndexWriter(std::size_t count, std::filesystem::path ru
 SearchIndexWriter::~SearchIndexWriter() = default;
 
 void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
-    // Each thread keeps its table of grams from one text to the next.
-    thread_local DistinctGrams distinct;
+    // Each thread keeps its table of grams from one block to the next.
+    thread_local BlockGrams distinct;
+    const std::u16string units = UnitsOfText(text);
+    const std::vector<SearchBlock> blocks = SearchBlocks(text);
+    std::vector<Posting> postings;
     std::vector<std::uint64_t> grams;
-    distinct.Of(UnitsOfText(text), grams);
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+        distinct.Of(std::u16string_view(units).substr(blocks[n].firstChar, blocks[n].chars), grams);
+        for (const std::uint64_t gram : grams) {
+            postings.push_back(Ordered((gram >> kPlaceBits) << kSlotBits |
+                                       (rank << kBlockBits | n) << kPlaceBits |
+                                       (gram & ((1u << kPlaceBits) - 1))));
+        }
+    }
     const std::lock_guard lock(lock_);
-    gramCount_ += grams.size();
-    for (const std::uint64_t gram : grams) {
+    blocks_[rank] = static_cast<std::uint8_t>(blocks.size());
+    gramCount_ += postings.size();
+    for (const Posting& posting : postings) {
         if (postings_.size() == capacity_) {
             Spill();
         }
-        postings_.push_back(gram << kRankBits | rank);
+        postings_.push_back(posting);
     }
 }
 
 void SearchIndexWriter::Spill() {
-    std::sort(postings_.begin(), postings_.end(), ComesFirst);
+    std::sort(postings_.begin(), postings_.end());
+    std::vector<std::uint64_t> words;
+    words.reserve(postings_.size());
+    for (const Posting& posting : postings_) {
+        words.push_back(posting.word);
+    }
+    postings_.clear();
     std::filesystem::path path = runs_;
     path += std::to_string(runFiles_.size()) + kPartialSuffix;
-    runFiles_.push_back(std::make_unique<RunFile>(path, postings_));
-    postings_.clear();
+    runFiles_.push_back(std::make_unique<RunFile>(path, words));
 }
 
-void SearchIndexWriter::Write(const SearchFileSink& write) {
+std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write) {
+    std::vector<std::uint32_t> firstBlocks(1, 0);
+    for (const std::uint8_t blocks : blocks_) {
+        firstBlocks.push_back(firstBlocks.back() + blocks);
+    }
     const auto files = static_cast<std::uint32_t>(
         std::bit_ceil(std::max<std::size_t>(1, gramCount_ / kPostingsPerIndexFile)));
-    // The postings come file after file; a file that no gram falls on is written empty.
+    // The postings come file after file, each gram's together; a file that no gram falls on is
+    // written empty.
     std::vector<bool> written(files, false);
-    std::vector<std::uint64_t> group;
+    std::vector<std::uint32_t> parts(files, 0);
+    std::vector<IndexEntry> entries;
     std::uint32_t current = 0;
-    const auto flush = [&] {
-        if (!group.empty()) {
-            WriteIndexFile(current, group, count_, write);
-            written[current] = true;
-            group.clear();
+    std::uint64_t key = 0;
+    std::vector<std::uint32_t> blocks;
+    std::vector<std::uint8_t> places;
+    const auto endGram = [&] {
+        if (!blocks.empty()) {
+            entries.push_back(
+                {key, blocks.size(), EntryBits(key, blocks, places, firstBlocks.back())});
+            blocks.clear();
+            places.clear();
         }
     };
-    const auto take = [&](std::uint64_t posting) {
-        const std::uint32_t file = IndexFileOf(posting >> kRankBits, files);
+    const auto flush = [&] {
+        endGram();
+        if (!entries.empty()) {
+            parts[current] = WriteIndexFile(current, entries, partCharacters_, write);
+            written[current] = true;
+            entries.clear();
+        }
+    };
+    const auto take = [&](const Posting& posting) {
+        const std::uint32_t file = ReversedBits(posting.order) & (files - 1);
         if (file != current) {
             flush();
             current = file;
         }
-        group.push_back(posting);
+        if (posting.word >> kSlotBits != key) {
+            endGram();
+            key = posting.word >> kSlotBits;
+        }
+        const auto slot =
+            static_cast<std::uint32_t>(posting.word & ((std::uint64_t{1} << kSlotBits) - 1));
+        const std::uint32_t block = slot >> kPlaceBits;
+        blocks.push_back(firstBlocks[block >> kBlockBits] + (block & (kMaxBlocks - 1)));
+        places.push_back(static_cast<std::uint8_t>(slot & ((1u << kPlaceBits) - 1)));
     };
     if (runFiles_.empty()) {
-        std::sort(postings_.begin(), postings_.end(), ComesFirst);
-        for (const std::uint64_t posting : postings_) {
+        std::sort(postings_.begin(), postings_.end());
+        for (const Posting& posting : postings_) {
             take(posting);
         }
-        std::vector<std::uint64_t>().swap(postings_);
+        std::vector<Posting>().swap(postings_);
     } else {
         if (!postings_.empty()) {
             Spill();
         }
-        std::vector<std::uint64_t>().swap(postings_);
+        std::vector<Posting>().swap(postings_);
         // The first posting of each run, the one that comes first on top.
-        const auto later = [](const std::pair<std::uint64_t, std::size_t>& a,
-                              const std::pair<std::uint64_t, std::size_t>& b) {
-            return ComesFirst(b.first, a.first);
+        const auto later = [](const std::pair<Posting, std::size_t>& a,
+                              const std::pair<Posting, std::size_t>& b) {
+            return b.first < a.first;
         };
-        std::vector<std::pair<std::uint64_t, std::size_t>> heads;
+        std::vector<std::pair<Posting, std::size_t>> heads;
         for (std::size_t run = 0; run < runFiles_.size(); ++run) {
-            std::uint64_t posting = 0;
-            if (runFiles_[run]->Next(posting)) {
-                heads.emplace_back(posting, run);
+            std::uint64_t word = 0;
+            if (runFiles_[run]->Next(word)) {
+                heads.emplace_back(Ordered(word), run);
             }
         }
         std::make_heap(heads.begin(), heads.end(), later);
@@ -531,7 +781,9 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
             std::pop_heap(heads.begin(), heads.end(), later);
             auto& [posting, run] = heads.back();
             take(posting);
-            if (runFiles_[run]->Next(posting)) {
+            std::uint64_t word = 0;
+            if (runFiles_[run]->Next(word)) {
+                posting = Ordered(word);
                 std::push_heap(heads.begin(), heads.end(), later);
             } else {
                 heads.pop_back();
@@ -542,11 +794,12 @@ void SearchIndexWriter::Write(const SearchFileSink& write) {
     flush();
     for (std::uint32_t n = 0; n < files; ++n) {
         if (!written[n]) {
-            WriteIndexFile(n, group, count_, write);
+            WriteIndexFile(n, entries, partCharacters_, write);
         }
     }
-    write(kSearchMeta,
-          "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) + ");\n");
+    write(kSearchMeta, "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) +
+                           ",\"" + BlockCounts(blocks_) + "\");\n");
+    return parts;
 }
 
 }  // namespace krvmsg::archive

@@ -4,9 +4,10 @@
 // the functions below; a file is loaded by adding a <script> element for it.
 //
 // Matching is that of krvmsg search: ASCII letters match whatever their case, every other
-// character only itself, at any place. The index names, for every character and every pair of
-// adjacent characters, the messages that hold it; a query takes the messages that hold a few of
-// its grams and checks each against the message's text before showing or counting it.
+// character only itself, at any place. Texts are cut into blocks, each with the first characters
+// of the next; the index names, for every character, pair of characters and (where a block holds
+// its pair more than once) three characters, the blocks that hold it. A query takes the blocks
+// that hold its grams and checks each against the block's text before showing or counting it.
 "use strict";
 
 var krvSearch = (function () {
@@ -14,6 +15,14 @@ var krvSearch = (function () {
     var PAGE = 20;
     var EXCERPT_BEFORE = 30;
     var EXCERPT_AFTER = 90;
+    // The characters past its own that a block's file holds: a match of up to one more character
+    // that starts in a block lies whole in its file.
+    var OVERLAP = 16;
+    var CHARACTER = 0, PAIR = 1, REPEATED_PAIR = 2, TRIPLE = 3;
+    // A pair that more blocks hold tells of each block whether it holds the pair once, and then
+    // its residue there (where it stands in the block, modulo 8); it has no entry of its
+    // repeated blocks.
+    var PLACES_ABOVE = 32;
     var digitOf = new Int8Array(128);
     for (var d = 0; d < DIGITS.length; ++d) {
         digitOf[DIGITS.charCodeAt(d)] = d;
@@ -57,19 +66,41 @@ var krvSearch = (function () {
         });
     }
 
-    // A gram's key in its index file: a character as itself, a pair after every character.
-    function gramKey(gram) {
-        return gram.length === 1 ? gram.charCodeAt(0)
-                                 : 0x10000 + gram.charCodeAt(0) * 0x10000 + gram.charCodeAt(1);
+    function fnv(units) {
+        var hash = 2166136261 | 0;
+        for (var i = 0; i < units.length; ++i) {
+            hash = Math.imul(hash ^ units[i], 16777619);
+        }
+        return hash >>> 0;
     }
 
-    // Reads the bits of an index file, six to a character.
+    // A gram of a kind that starts at a place of the text: its key in its index file and the
+    // file, as the export chooses it (a pair's by its first character and the high byte of its
+    // second).
+    function gramAt(kind, text, at) {
+        var first = text.charCodeAt(at), value, hash;
+        if (kind === CHARACTER) {
+            value = first;
+            hash = fnv([first]);
+        } else if (kind === TRIPLE) {
+            value = fnv([first, text.charCodeAt(at + 1), text.charCodeAt(at + 2)]);
+            hash = fnv([value >>> 16, value & 0xffff, 0x10000]);
+        } else {
+            var second = text.charCodeAt(at + 1);
+            value = first * 0x10000 + second;
+            hash = fnv([first, second >> 8]);
+        }
+        return {key: kind * 0x100000000 + value, file: hash & (meta.files - 1)};
+    }
+
+    // Reads the bits of an index file, fourteen to a character: the character's distance from
+    // U+4E00.
     function BitReader(text, at) {
         this.text = text;
         this.at = at || 0;
     }
     BitReader.prototype.bit = function () {
-        var value = digitOf[this.text.charCodeAt((this.at / 6) | 0)] >> (5 - (this.at % 6));
+        var value = (this.text.charCodeAt((this.at / 14) | 0) - 0x4e00) >> (13 - (this.at % 14));
         ++this.at;
         return value & 1;
     };
@@ -95,28 +126,32 @@ var krvSearch = (function () {
         return Math.pow(2, zeros) + this.read(zeros);
     };
 
-    // The Rice parameter of a gram's ranks, as the export works it out.
-    function rankParameter(ranks) {
+    // The Rice parameter of a gram's blocks, as the export works it out.
+    function blockParameter(blocks) {
         var k = 0;
-        while (ranks * Math.pow(2, k + 1) <= meta.messages) {
+        while (blocks * Math.pow(2, k + 1) <= meta.blocks) {
             ++k;
         }
         return k;
     }
 
-    // Where each gram's ranks begin in an index file, and how many there are.
+    // Where each gram's blocks begin in an index file, and how many there are.
     function entriesOf(file) {
         var index = indexes[file];
         if (!index.entries) {
-            var bits = new BitReader(index.bits), entries = new Map(), key = -1;
+            var bits = new BitReader(index.bits), entries = new Map(), key = index.firstKey - 1;
             for (var n = 0; n < index.grams; ++n) {
                 key += (bits.gamma() - 1) * Math.pow(2, index.keyParameter) +
                        bits.read(index.keyParameter) + 1;
-                var count = bits.gamma(), k = rankParameter(count);
+                var count = bits.gamma(), k = blockParameter(count);
                 entries.set(key, [bits.at, count]);
+                var placed = hasPlaces(key, count);
                 for (var i = 0; i < count; ++i) {
                     bits.unary();
                     bits.at += k;
+                    if (placed && bits.bit()) {
+                        bits.at += 3;
+                    }
                 }
             }
             index.entries = entries;
@@ -124,36 +159,59 @@ var krvSearch = (function () {
         return index.entries;
     }
 
-    // The index file of a gram, as the export chooses it: a character's by its hash, a pair's by
-    // the hash of its first character and the high byte of its second.
-    function indexFileOf(gram) {
-        var hash = Math.imul(2166136261 ^ gram.charCodeAt(0), 16777619) >>> 0;
-        if (gram.length === 2) {
-            hash = Math.imul(hash ^ (gram.charCodeAt(1) >> 8), 16777619) >>> 0;
-        }
-        return hash & (meta.files - 1);
+    function hasPlaces(key, count) {
+        return Math.floor(key / 0x100000000) === PAIR && count > PLACES_ABOVE;
     }
 
-    // The ranks (0 = newest) of the messages that hold the gram, in order.
-    function decode(file, entry) {
+    // The blocks (0 = the newest message's first) that hold the gram, in order, with their
+    // residues (-1 where a block holds the pair more than once), or null.
+    function decode(file, key, entry) {
         var bits = new BitReader(indexes[file].bits, entry[0]);
-        var count = entry[1], k = rankParameter(count);
-        var ranks = new Int32Array(count);
-        var rank = -1;
+        var count = entry[1], k = blockParameter(count);
+        var blocks = new Int32Array(count);
+        var residues = hasPlaces(key, count) ? new Int8Array(count) : null;
+        var block = -1;
         for (var i = 0; i < count; ++i) {
-            rank += bits.unary() * Math.pow(2, k) + bits.read(k) + 1;
-            ranks[i] = rank;
+            block += bits.unary() * Math.pow(2, k) + bits.read(k) + 1;
+            blocks[i] = block;
+            if (residues) {
+                residues[i] = bits.bit() ? bits.read(3) : -1;
+            }
         }
-        return ranks;
+        blocks.residues = residues;
+        return blocks;
     }
 
-    function postings(gram) {
-        var file = indexFileOf(gram);
+    function loadIndex(file) {
         return load("search/i/" + file + ".js", function () {
             return file in indexes;
-        }).then(function () {
-            var entry = entriesOf(file).get(gramKey(gram));
-            return entry ? decode(file, entry) : new Int32Array(0);
+        });
+    }
+
+    // Loads the index file of a gram, or of a file in parts the part that holds it; gives its
+    // name.
+    function indexOf(gram) {
+        var file = String(gram.file);
+        return loadIndex(file).then(function () {
+            var firstKeys = indexes[file].parts;
+            if (!firstKeys) {
+                return file;
+            }
+            var part = 0;
+            while (part < firstKeys.length && firstKeys[part] <= gram.key) {
+                ++part;
+            }
+            var name = file + "-" + part;
+            return loadIndex(name).then(function () {
+                return name;
+            });
+        });
+    }
+
+    function blocksOf(gram) {
+        return indexOf(gram).then(function (file) {
+            var entry = entriesOf(file).get(gram.key);
+            return entry ? decode(file, gram.key, entry) : new Int32Array(0);
         });
     }
 
@@ -161,7 +219,7 @@ var krvSearch = (function () {
         lists.sort(function (a, b) {
             return a.length - b.length;
         });
-        var result = Array.prototype.slice.call(lists[0]);
+        var result = lists[0];
         for (var l = 1; l < lists.length && result.length > 0; ++l) {
             var other = lists[l], kept = [], at = 0;
             for (var i = 0; i < result.length; ++i) {
@@ -177,80 +235,198 @@ var krvSearch = (function () {
         return result;
     }
 
-    // The grams a query looks up first: its character, or up to three pairs spread over it (its
-    // first, its last and one between), which mostly leave few candidates but its messages.
-    function firstGramsOf(folded) {
-        if (folded.length === 1) {
-            return [folded];
+    // The blocks of a that b does not hold, in order.
+    function difference(a, b) {
+        var kept = [], at = 0;
+        for (var i = 0; i < a.length; ++i) {
+            while (at < b.length && b[at] < a[i]) {
+                ++at;
+            }
+            if (at === b.length || b[at] !== a[i]) {
+                kept.push(a[i]);
+            }
         }
-        return distinct([0, folded.length - 2, (folded.length - 2) >> 1].map(function (start) {
-            return folded.substr(start, 2);
-        }));
+        return kept;
     }
 
-    // Every pair of the query, which a query of common pairs looks up when the first leave
-    // many candidates.
-    function allGramsOf(folded) {
-        var grams = [];
-        for (var start = 0; start + 2 <= folded.length; ++start) {
-            grams.push(folded.substr(start, 2));
+    // A pair's blocks that hold it more than once, and those that hold it once with its residues.
+    function splitByPlace(all) {
+        var repeated = [], once = [], residues = [];
+        for (var i = 0; i < all.length; ++i) {
+            if (all.residues[i] < 0) {
+                repeated.push(all[i]);
+            } else {
+                once.push(all[i]);
+                residues.push(all.residues[i]);
+            }
         }
-        return distinct(grams);
+        once.residues = residues;
+        return {repeated: repeated, once: once};
     }
 
-    function distinct(grams) {
-        return grams.filter(function (gram, at) {
-            return grams.indexOf(gram) === at;
+    // The blocks that hold the left pair once and the right pair once, where both residues are
+    // known, right after it.
+    function onceInTurn(left, right) {
+        var kept = [], at = 0;
+        for (var i = 0; i < left.length; ++i) {
+            while (at < right.length && right[at] < left[i]) {
+                ++at;
+            }
+            if (at < right.length && right[at] === left[i] &&
+                (!left.residues || !right.residues ||
+                 right.residues[at] === ((left.residues[i] + 1) & 7))) {
+                kept.push(left[i]);
+            }
+        }
+        return kept;
+    }
+
+    // The blocks of either, in order.
+    function union(a, b) {
+        var merged = [], i = 0, j = 0;
+        while (i < a.length || j < b.length) {
+            if (j === b.length || (i < a.length && a[i] < b[j])) {
+                merged.push(a[i++]);
+            } else {
+                if (i < a.length && a[i] === b[j]) {
+                    ++i;
+                }
+                merged.push(b[j++]);
+            }
+        }
+        return merged;
+    }
+
+    // The blocks in which a query of three characters or more may start. Its first characters
+    // (those that every block holding a match holds too) are looked up three at a time: a block
+    // may hold the three only if it holds them as a triple, or holds each of their two pairs just
+    // once (where the export keeps no triple), the second right after the first. A few places
+    // spread over the query mostly leave few blocks but its own; the others are looked up only
+    // where they do not, since every place costs index files.
+    function candidatesOf(folded) {
+        var span = Math.min(folded.length, OVERLAP + 1);
+        var places = [];
+        for (var at = 0; at + 3 <= span; ++at) {
+            places.push(at);
+        }
+        var first = distinct([0, places.length - 1, (places.length - 1) >> 1]);
+        var rest = places.filter(function (at) {
+            return first.indexOf(at) < 0;
+        });
+        var pairs = {};
+        function pairAt(at) {
+            if (!(at in pairs)) {
+                pairs[at] = blocksOf(gramAt(PAIR, folded, at)).then(function (all) {
+                    if (all.residues) {
+                        return splitByPlace(all);
+                    }
+                    return blocksOf(gramAt(REPEATED_PAIR, folded, at)).then(function (repeated) {
+                        return {repeated: repeated, once: difference(all, repeated)};
+                    });
+                });
+            }
+            return pairs[at];
+        }
+        function blocksAt(at) {
+            return Promise.all([pairAt(at), pairAt(at + 1)]).then(function (both) {
+                var left = both[0], right = both[1];
+                if (left.repeated.length === 0 && right.repeated.length === 0) {
+                    return onceInTurn(left.once, right.once);
+                }
+                return blocksOf(gramAt(TRIPLE, folded, at)).then(function (triple) {
+                    return union(triple, onceInTurn(left.once, right.once));
+                });
+            });
+        }
+        return Promise.all(first.map(blocksAt)).then(function (lists) {
+            var candidates = intersect(lists);
+            if (candidates.length <= 2 * PAGE || rest.length === 0) {
+                return candidates;
+            }
+            return Promise.all(rest.map(blocksAt)).then(function (more) {
+                return intersect(more.concat([candidates]));
+            });
         });
     }
 
-    function textOf(rank) {
-        var ordinal = meta.messages - 1 - rank;
-        return load("search/t/" + ordinal + ".js", function () {
-            return ordinal in texts;
+    function distinct(places) {
+        return places.filter(function (place, at) {
+            return places.indexOf(place) === at;
+        });
+    }
+
+    // The first block of each message among blocks, in order.
+    function firstOfEachMessage(blocks) {
+        var firsts = [], last = -1;
+        for (var i = 0; i < blocks.length; ++i) {
+            var message = meta.messageOf[blocks[i]];
+            if (message !== last) {
+                firsts.push(blocks[i]);
+                last = message;
+            }
+        }
+        return firsts;
+    }
+
+    function textOf(block) {
+        var rank = meta.messageOf[block];
+        var path = "search/t/" + (meta.messages - 1 - rank) + "-" + (block - meta.first[rank]) + ".js";
+        return load(path, function () {
+            return block in texts;
         }).then(function () {
-            return texts[ordinal];
+            return texts[block];
+        });
+    }
+
+    // The text of a message from the start of a block to its end, for a query too long to be
+    // sure to end in the block's own file.
+    function textFrom(block) {
+        var end = meta.first[meta.messageOf[block] + 1];
+        var blocks = [];
+        for (var b = block; b < end; ++b) {
+            blocks.push(textOf(b));
+        }
+        return Promise.all(blocks).then(function (entries) {
+            var text = entries.map(function (entry, n) {
+                return n + 1 < entries.length ? entry.text.slice(0, entry.own) : entry.text;
+            }).join("");
+            return entry(entries[0], text);
         });
     }
 
     // One query's results as far as they have been checked. A query of one or two characters
     // looks up grams that hold it whole, so its candidates are exactly its messages; a longer
-    // one's candidates are checked one by one before they count.
+    // one's candidates are blocks, checked one by one before their message counts.
     function Search(query) {
         this.query = query;
         this.folded = fold(query);
         this.candidates = null;
         this.checked = 0;
         this.found = [];
+        this.foundIn = {};
         this.exact = this.folded.length <= 2;
         this.cancelled = false;
         this.queue = Promise.resolve();
     }
 
     Search.prototype.start = function () {
-        var search = this;
-        var first = firstGramsOf(search.folded);
+        var search = this, folded = search.folded;
         return loadMeta()
             .then(function () {
-                return Promise.all(first.map(postings));
-            })
-            .then(function (lists) {
-                search.candidates = intersect(lists);
-                var rest = allGramsOf(search.folded).filter(function (gram) {
-                    return first.indexOf(gram) < 0;
-                });
-                if (search.candidates.length <= PAGE || rest.length === 0) {
-                    return;
+                if (search.exact) {
+                    return blocksOf(gramAt(folded.length === 1 ? CHARACTER : PAIR, folded, 0))
+                        .then(firstOfEachMessage);
                 }
-                return Promise.all(rest.map(postings)).then(function (more) {
-                    search.candidates = intersect(more.concat([search.candidates]));
-                });
+                return candidatesOf(folded);
+            })
+            .then(function (candidates) {
+                search.candidates = candidates;
             });
     };
 
     // The number of matching messages when known, else null.
     Search.prototype.count = function () {
-        if (this.exact || this.checked === this.candidates.length) {
+        if (this.exact || this.complete()) {
             return this.exact ? this.candidates.length : this.found.length;
         }
         return null;
@@ -260,6 +436,21 @@ var krvSearch = (function () {
         return this.checked === this.candidates.length;
     };
 
+    Search.prototype.check = function (block) {
+        var search = this;
+        return textOf(block).then(function (entry) {
+            var at = entry.folded().indexOf(search.folded);
+            var last = block + 1 === meta.first[meta.messageOf[block] + 1];
+            if (at >= 0 || search.folded.length <= OVERLAP + 1 || last) {
+                return at >= 0 ? {entry: entry, at: at} : null;
+            }
+            return textFrom(block).then(function (whole) {
+                at = whole.folded().indexOf(search.folded);
+                return at >= 0 ? {entry: whole, at: at} : null;
+            });
+        });
+    };
+
     // Checks candidates, a page at a time, until wanted messages are found or none are left.
     Search.prototype.ensure = function (wanted) {
         var search = this;
@@ -267,20 +458,33 @@ var krvSearch = (function () {
             if (search.cancelled || search.found.length >= wanted || search.complete()) {
                 return search.found;
             }
-            var batch = search.candidates.slice(
-                search.checked,
-                search.checked + Math.min(PAGE, Math.max(1, wanted - search.found.length)));
-            return Promise.all(batch.map(textOf)).then(function (entries) {
+            // Each message's first unchecked candidate, as many as may be wanted.
+            var batch = [], messages = {};
+            var room = Math.min(PAGE, Math.max(1, wanted - search.found.length));
+            for (; search.checked < search.candidates.length && batch.length < room; ) {
+                var block = search.candidates[search.checked];
+                var message = meta.messageOf[block];
+                if (message in messages) {
+                    break;
+                }
+                ++search.checked;
+                if (!(message in search.foundIn)) {
+                    messages[message] = true;
+                    batch.push(block);
+                }
+            }
+            return Promise.all(batch.map(function (block) {
+                return search.check(block);
+            })).then(function (results) {
                 if (search.cancelled) {
                     return search.found;
                 }
-                entries.forEach(function (entry) {
-                    var at = entry.folded().indexOf(search.folded);
-                    if (at >= 0) {
-                        search.found.push({entry: entry, at: at});
+                results.forEach(function (result, n) {
+                    if (result) {
+                        search.foundIn[meta.messageOf[batch[n]]] = true;
+                        search.found.push(result);
                     }
                 });
-                search.checked += batch.length;
                 return step();
             });
         }
@@ -300,22 +504,52 @@ var krvSearch = (function () {
         ];
     }
 
+    // A block's entry with the message's fields and a text.
+    function entry(fields, text, own) {
+        var folded = null;
+        return {
+            folder: fields.folder, category: fields.category, date: fields.date,
+            title: fields.title, text: text, own: own,
+            folded: function () {
+                return folded === null ? (folded = fold(text)) : folded;
+            }
+        };
+    }
+
     var api = {
         // Called by the data files.
-        meta: function (messages, files) {
-            meta = {messages: messages, files: files};
-        },
-        index: function (file, keyParameter, grams, bits) {
-            indexes[file] = {keyParameter: keyParameter, grams: grams, bits: bits, entries: null};
-        },
-        text: function (ordinal, folder, category, date, title, text) {
-            var folded = null;
-            texts[ordinal] = {
-                folder: folder, category: category, date: date, title: title, text: text,
-                folded: function () {
-                    return folded === null ? (folded = fold(text)) : folded;
+        meta: function (messages, files, blockCounts) {
+            var first = new Int32Array(messages + 1), rank = 0;
+            for (var at = 0; at < blockCounts.length; ) {
+                var run = 1;
+                if (blockCounts.charAt(at) === "*") {
+                    var end = blockCounts.indexOf("*", at + 1);
+                    run = parseInt(blockCounts.slice(at + 2, end), 10);
+                    ++at;
                 }
-            };
+                var blocks = digitOf[blockCounts.charCodeAt(at)] + 1;
+                for (var n = 0; n < run; ++n, ++rank) {
+                    first[rank + 1] = first[rank] + blocks;
+                }
+                at = run > 1 ? end + 1 : at + 1;
+            }
+            var messageOf = new Int32Array(first[messages]);
+            for (rank = 0; rank < messages; ++rank) {
+                messageOf.fill(rank, first[rank], first[rank + 1]);
+            }
+            meta = {messages: messages, files: files, blocks: first[messages], first: first,
+                    messageOf: messageOf};
+        },
+        index: function (file, keyParameter, grams, bits, firstKey) {
+            indexes[file] = {keyParameter: keyParameter, grams: grams, bits: bits,
+                             firstKey: firstKey, entries: null};
+        },
+        parts: function (file, firstKeys) {
+            indexes[file] = {parts: firstKeys};
+        },
+        text: function (ordinal, block, folder, category, date, title, text, own) {
+            var fields = {folder: folder, category: category, date: date, title: title};
+            texts[meta.first[meta.messages - 1 - ordinal] + block] = entry(fields, text, own);
         },
         setLoader: function (load) {
             loader = load;
