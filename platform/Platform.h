@@ -79,6 +79,9 @@ std::string ReadWholeFile(InputFile& file, std::uint64_t sizeHint);
 // Creates the file, or replaces its content, with the given bytes.
 // Raises `Cannot create file "<path>". <system reason>` on failure.
 void WriteWholeFile(const std::string& path, std::span<const char> bytes);
+// Creates the file with the given bytes where nothing of that name stands; false, with nothing
+// written, where a file, a folder or a link of that name does. Raises as WriteWholeFile.
+bool WriteNewFile(const std::string& path, std::span<const char> bytes);
 
 // True when path names an existing file; a folder of that name does not count.
 bool IsExistingFile(const std::string& path);
@@ -130,6 +133,28 @@ void FindFiles(const std::string& pattern, const std::function<void(const FoundE
 // Raises `Cannot read folder "<path>". <system reason>` unless path names a folder whose entries
 // can be listed: the folder search above lists nothing for a folder it cannot open.
 void RequireReadableFolder(const std::string& path);
+
+// A folder kept open so that the names below it are looked up from it rather than from the root:
+// many look-ups under one deep folder walk only the names below it. Move-only; closed when it
+// ends.
+class OpenFolder {
+  public:
+    // Raises `Cannot read folder "<path>". <system reason>` unless path names a folder.
+    explicit OpenFolder(const std::string& path);
+    OpenFolder(OpenFolder&& other) noexcept;
+    OpenFolder& operator=(OpenFolder&& other) noexcept;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder();
+
+    // True when name, a path below the folder with the store's separators, names a file (links
+    // followed); a folder does not count.
+    bool HoldsFile(const std::string& name) const;
+
+  private:
+    std::intptr_t handle_ = -1;  // a folder's descriptor (POSIX)
+    std::string path_;           // the folder's path with its separator (Windows)
+};
 
 // The Windows numbers that cross this interface, which portable code names without <windows.h>;
 // the Win32 backend checks them against its values.

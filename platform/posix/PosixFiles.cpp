@@ -105,14 +105,9 @@ std::uint64_t InputFile::Size() {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-void WriteWholeFile(const std::string& path, std::span<const char> bytes) {
-    // The page set goes to fixed names in a folder that other users may share: a link planted
-    // under one of those names must not redirect the write.
-    posix::UniqueFd fd(::open(posix::NativePath(path).c_str(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!fd) {
-        Raise("Cannot create file", path, errno);
-    }
+namespace {
+
+void WriteAll(posix::UniqueFd fd, const std::string& path, std::span<const char> bytes) {
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd.Get(), bytes.data(), bytes.size());
         if (put < 0) {
@@ -126,6 +121,33 @@ void WriteWholeFile(const std::string& path, std::span<const char> bytes) {
     if (fd.Close() != 0) {
         Raise("Cannot create file", path, errno);
     }
+}
+
+}  // namespace
+
+void WriteWholeFile(const std::string& path, std::span<const char> bytes) {
+    // The page set goes to fixed names in a folder that other users may share: a link planted
+    // under one of those names must not redirect the write.
+    posix::UniqueFd fd(::open(posix::NativePath(path).c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd) {
+        Raise("Cannot create file", path, errno);
+    }
+    WriteAll(std::move(fd), path, bytes);
+}
+
+bool WriteNewFile(const std::string& path, std::span<const char> bytes) {
+    // O_EXCL fails on anything of the name, a link included, and follows none.
+    posix::UniqueFd fd(
+        ::open(posix::NativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        Raise("Cannot create file", path, errno);
+    }
+    WriteAll(std::move(fd), path, bytes);
+    return true;
 }
 
 bool IsExistingFile(const std::string& path) {

@@ -1,11 +1,14 @@
 // The folder search over opendir and readdir, in directory order. The file system matches
 // nothing itself: every name goes through the same matcher as on Windows.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "platform/WildcardMatch.h"
@@ -58,6 +61,44 @@ void FindFiles(const std::string& pattern, const std::function<void(const FoundE
         }
         onEntry(FoundEntry{std::string(name), IsFolder(dir.get(), *entry)});
     }
+}
+
+namespace {
+
+// Looking names up below a folder needs no right to list it: where the system can, the folder is
+// opened for that alone.
+#ifdef O_PATH
+constexpr int kLookUpOnly = O_PATH;
+#else
+constexpr int kLookUpOnly = O_RDONLY;
+#endif
+
+}  // namespace
+
+OpenFolder::OpenFolder(const std::string& path)
+    : handle_(::open(posix::NativePath(path).c_str(), kLookUpOnly | O_DIRECTORY | O_CLOEXEC)) {
+    if (handle_ < 0) {
+        throw Error("Cannot read folder \"" + path + "\". " + std::strerror(errno));
+    }
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+}
+
+OpenFolder::~OpenFolder() {
+    if (handle_ >= 0) {
+        ::close(static_cast<int>(handle_));
+    }
+}
+
+bool OpenFolder::HoldsFile(const std::string& name) const {
+    struct stat info {};
+    return ::fstatat(static_cast<int>(handle_), posix::NativePath(name).c_str(), &info, 0) == 0 &&
+           !S_ISDIR(info.st_mode);
 }
 
 void RequireReadableFolder(const std::string& path) {

@@ -113,11 +113,9 @@ std::uint64_t InputFile::Size() {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-void WriteWholeFile(const std::string& path, std::span<const char> bytes) {
-    UniqueFileHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ThrowLastErrorIf(!file, [&] { return CannotCreate(path); });
+namespace {
 
+void WriteAll(const UniqueFileHandle& file, const std::string& path, std::span<const char> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, kMaxChunk));
@@ -126,6 +124,32 @@ void WriteWholeFile(const std::string& path, std::span<const char> bytes) {
                          [&] { return CannotCreate(path); });
         done += written;
     }
+}
+
+}  // namespace
+
+void WriteWholeFile(const std::string& path, std::span<const char> bytes) {
+    UniqueFileHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ThrowLastErrorIf(!file, [&] { return CannotCreate(path); });
+    WriteAll(file, path, bytes);
+}
+
+bool WriteNewFile(const std::string& path, std::span<const char> bytes) {
+    const std::wstring widePath = Widen(path);
+    UniqueFileHandle file(::CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        // A folder of the name refuses access rather than saying it exists.
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ||
+            ::GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            return false;
+        }
+        ThrowSystemError(CannotCreate(path), code);
+    }
+    WriteAll(file, path, bytes);
+    return true;
 }
 
 bool IsExistingFile(const std::string& path) {

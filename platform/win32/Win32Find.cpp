@@ -108,4 +108,25 @@ void RequireReadableFolder(const std::string& path) {
     }
 }
 
+// Windows walks a path from its drive's root whatever is open: the folder is kept as a path. A
+// doubled separator reads as one.
+OpenFolder::OpenFolder(const std::string& path) : path_(path + "\\") {
+    const DWORD attributes = ::GetFileAttributesW(base::win32::Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        base::win32::ThrowSystemError("Cannot read folder \"" + path + "\"", ::GetLastError());
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        base::win32::ThrowSystemError("Cannot read folder \"" + path + "\"", ERROR_DIRECTORY);
+    }
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept = default;
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept = default;
+OpenFolder::~OpenFolder() = default;
+
+bool OpenFolder::HoldsFile(const std::string& name) const {
+    const DWORD attributes = ::GetFileAttributesW(base::win32::Widen(path_ + name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace platform

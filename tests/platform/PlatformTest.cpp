@@ -142,6 +142,74 @@ TEST_F(PlatformFilesTest, ChineseFileNameRoundTrip) {
     EXPECT_FALSE(platform::IsExistingFile(path));
 }
 
+bool WriteNew(const std::string& path, std::string_view bytes) {
+    return platform::WriteNewFile(path, std::span<const char>(bytes.data(), bytes.size()));
+}
+
+TEST_F(PlatformFilesTest, NewFileIsWrittenOnlyWhereNothingOfItsNameStands) {
+    const std::string path = Path(kChineseName + ".partial");
+    EXPECT_TRUE(WriteNew(path, "page"));
+    EXPECT_EQ(platform::ReadWholeFile(path), "page");
+    EXPECT_FALSE(WriteNew(path, "other")) << "a file stands there";
+    EXPECT_EQ(platform::ReadWholeFile(path), "page");
+
+    std::filesystem::create_directory(FsPath(Path("folder.partial")));
+    EXPECT_FALSE(WriteNew(Path("folder.partial"), "page"));
+    EXPECT_TRUE(std::filesystem::is_directory(FsPath(Path("folder.partial"))));
+
+    // Any other failure raises, as WriteWholeFile's does.
+    const std::string missing = Path("nofolder\\a.partial");
+    try {
+        WriteNew(missing, "page");
+        ADD_FAILURE() << "a file in a missing folder was created";
+    } catch (const platform::Error& error) {
+        EXPECT_THAT(error.what(), StartsWith("Cannot create file \"" + missing + "\". "));
+    }
+}
+
+#ifndef _WIN32
+// A link of the name, whether it leads to a file or nowhere, is not written through.
+TEST_F(PlatformFilesTest, NewFileIsNotWrittenThroughALink) {
+    const std::filesystem::path victim = FsPath(Path("victim.txt"));
+    Write(Path("victim.txt"), "keep");
+    std::filesystem::create_symlink(victim, FsPath(Path("to-file.partial")));
+    std::filesystem::create_symlink(FsPath(Path("nothing.txt")), FsPath(Path("dangling.partial")));
+
+    EXPECT_FALSE(WriteNew(Path("to-file.partial"), "page"));
+    EXPECT_FALSE(WriteNew(Path("dangling.partial"), "page"));
+    EXPECT_EQ(platform::ReadWholeFile(Path("victim.txt")), "keep");
+    EXPECT_FALSE(std::filesystem::exists(FsPath(Path("nothing.txt"))));
+}
+#endif
+
+TEST_F(PlatformFilesTest, OpenFolderTellsTheFilesBelowIt) {
+    std::filesystem::create_directories(FsPath(Path("a\\" + kChineseName)));
+    Write(Path("a\\" + kChineseName + "\\page.htm"), "page");
+    Write(Path("a\\top.htm"), "top");
+    const platform::OpenFolder folder(Path("a"));
+
+    EXPECT_TRUE(folder.HoldsFile("top.htm"));
+    EXPECT_TRUE(folder.HoldsFile(kChineseName + "\\page.htm"));
+    EXPECT_FALSE(folder.HoldsFile(kChineseName)) << "a folder is no file";
+    EXPECT_FALSE(folder.HoldsFile("missing.htm"));
+    EXPECT_FALSE(folder.HoldsFile("missing\\page.htm"));
+    // Looked up when asked, not when opened.
+    platform::RemoveFile(Path("a\\top.htm"));
+    EXPECT_FALSE(folder.HoldsFile("top.htm"));
+}
+
+TEST_F(PlatformFilesTest, OnlyAFolderOpensAsOne) {
+    Write(Path("file.htm"), "x");
+    for (const std::string& path : {Path("missing"), Path("file.htm")}) {
+        try {
+            platform::OpenFolder folder(path);
+            ADD_FAILURE() << path << " opened as a folder";
+        } catch (const platform::Error& error) {
+            EXPECT_THAT(error.what(), StartsWith("Cannot read folder \"" + path + "\". "));
+        }
+    }
+}
+
 TEST_F(PlatformFilesTest, FolderIsNotAnExistingFile) {
     std::filesystem::create_directory(FsPath(Path("sub.msg")));
     EXPECT_FALSE(platform::IsExistingFile(Path("sub.msg")));

@@ -52,6 +52,7 @@ ArchiveFolder::ArchiveFolder(const std::string& root)
         Check(std::make_error_code(std::errc::not_a_directory), "Cannot create folder", messages_);
     }
     CreateFolder(messages_);
+    openMessages_.emplace(platform::StorePath(messages_));
 }
 
 void ArchiveFolder::Change(Step step, const fs::path& path) {
@@ -100,10 +101,18 @@ bool ArchiveFolder::Publish(std::string_view name, std::string_view bytes) {
 void ArchiveFolder::WriteWhole(const fs::path& path, std::string_view bytes) {
     fs::path partial = path;
     partial += kPartialSuffix;
+    const auto writeNew = [&] {
+        Change(Step::WriteFile, partial);
+        return platform::WriteNewFile(platform::StorePath(partial), bytes);
+    };
     // A partial file that an interruption left, or a link put there, goes first: the write
     // follows no link out of the output folder.
-    RemoveTree(partial);
-    Write(partial, bytes);
+    if (!writeNew()) {
+        RemoveTree(partial);
+        if (!writeNew()) {
+            Check(std::make_error_code(std::errc::file_exists), "Cannot create file", partial);
+        }
+    }
     Change(Step::Rename, path);
     std::error_code error;
     fs::rename(partial, path, error);
@@ -163,17 +172,20 @@ ArchiveFolder::NewFolder::NewFolder(ArchiveFolder& archive, fs::path path)
 
 ArchiveFolder::NewFolder ArchiveFolder::BeginMessageFolder(const std::string& name) {
     NewFolder folder(*this, messages_ / name);
-    // What stands there is no folder of a message kept: an interrupted export left it
-    // incomplete, or it was another message's.
-    RemoveTree(folder.path_);
     Change(Step::CreateFolder, folder.path_);
-    CreateFolder(folder.path_);
+    std::error_code error;
+    if (!fs::create_directory(folder.path_, error)) {
+        // What stands there is no folder of a message kept: an interrupted export left it
+        // incomplete, or it was another message's.
+        RemoveTree(folder.path_);
+        Change(Step::CreateFolder, folder.path_);
+        CreateFolder(folder.path_);
+    }
     return folder;
 }
 
 bool ArchiveFolder::IsComplete(const std::string& folder, std::string_view lastFile) const {
-    std::error_code error;
-    return fs::is_regular_file(messages_ / folder / lastFile, error);
+    return openMessages_->HoldsFile(folder + "\\" + std::string(lastFile));
 }
 
 void ArchiveFolder::NewFolder::Add(std::string_view name, std::string_view bytes) {

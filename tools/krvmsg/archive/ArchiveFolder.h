@@ -14,6 +14,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/Platform.h"
+
 namespace krvmsg::archive {
 
 class ArchiveFolder {
@@ -101,6 +103,8 @@ class ArchiveFolder {
 
     std::filesystem::path root_;
     std::filesystem::path messages_;
+    // An export that keeps its messages asks of every one whether its folder is whole.
+    std::optional<platform::OpenFolder> openMessages_;
     std::mutex changeLock_;
 };
 

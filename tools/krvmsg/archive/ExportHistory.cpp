@@ -84,12 +84,12 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
     // With the pages in place, no page is written and none needs its neighbours.
     const std::vector<CategoryList> lists =
         plan.pagesInPlace ? std::vector<CategoryList>() : ListCategories(plan.messages);
-    plan.navigation.resize(plan.messages.size());
+    plan.neighbours.resize(plan.messages.size());
     for (const CategoryList& list : lists) {
         for (std::size_t n = 0; n < list.messages.size(); ++n) {
-            plan.navigation[static_cast<std::size_t>(list.messages[n] - plan.messages.data())] =
-                NavigationLine(n > 0 ? list.messages[n - 1] : nullptr,
-                               n + 1 < list.messages.size() ? list.messages[n + 1] : nullptr);
+            plan.neighbours[static_cast<std::size_t>(list.messages[n] - plan.messages.data())] = {
+                n > 0 ? list.messages[n - 1] : nullptr,
+                n + 1 < list.messages.size() ? list.messages[n + 1] : nullptr};
         }
     }
     // Each message's text goes into the search's text file while its bytes are at hand.
@@ -122,7 +122,9 @@ ExportResult ExportHistory(const std::string& historyDir, ArchiveFolder& archive
         }
         for (std::size_t at = 0; at < plan.messages.size(); ++at) {
             if (!written[at]) {
-                KeepNavigation(archive, plan.messages[at].folder, plan.navigation[at]);
+                KeepNavigation(
+                    archive, plan.messages[at].folder,
+                    NavigationLine(plan.neighbours[at].newer, plan.neighbours[at].older));
             }
         }
         search->Publish(historyDir);

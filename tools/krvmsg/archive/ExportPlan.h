@@ -22,6 +22,12 @@ struct MessageJob {
     bool write;
 };
 
+// A message's newer and older neighbour in its category's newest-first order, null for none.
+struct Neighbours {
+    const ArchivedMessage* newer = nullptr;
+    const ArchivedMessage* older = nullptr;
+};
+
 struct ExportPlan {
     // Category after category, each in the order of the folder search, as the window lists them;
     // the messages that no job names are kept with their folder, title and error.
@@ -30,8 +36,9 @@ struct ExportPlan {
     // Every message kept, none gone, nothing else in the messages folder and every page there:
     // the pages and the manifest, made from the same messages, would come out as they are.
     bool pagesInPlace = false;
-    // For each message, the line of its page that links its neighbours in its category.
-    std::vector<std::string> navigation;
+    // For each message, its neighbours in its category, whose links its page holds; each page's
+    // line of links is made as the page is written, so that no more than a few are held at once.
+    std::vector<Neighbours> neighbours;
 };
 
 // The category numbers of the window's category table, in its order.

@@ -1,6 +1,7 @@
 #include "tools/krvmsg/archive/MessageFolders.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -60,10 +61,11 @@ void WriteMessageFolder(ArchiveFolder& archive, const ArchivedMessage& message,
 
 // Reads one message as the preview reads it, for its title and the reader's error, and unless
 // archive is null writes its folder: its page set when the reader takes it, and its page. A
-// folder, or a file gone, has no page set. Gives the message's text, made while its bytes are
-// at hand.
-std::string ExportMessage(const std::string& historyDir, ArchivedMessage& message,
-                          ArchiveFolder* archive, std::string_view navigation) {
+// folder, or a file gone, has no page set. Gives the message's text when withText says so, made
+// while its bytes are at hand.
+std::optional<std::string> ExportMessage(const std::string& historyDir, ArchivedMessage& message,
+                                         ArchiveFolder* archive, std::string_view navigation,
+                                         bool withText) {
     const std::string path = krv::MessagePath(historyDir, message.fileName);
     std::string link;
     platform::InputFile file;
@@ -87,6 +89,9 @@ std::string ExportMessage(const std::string& historyDir, ArchivedMessage& messag
             if (archive != nullptr) {
                 WriteMessageFolder(*archive, message, link, pictures, page, navigation);
             }
+            if (!withText) {
+                return std::nullopt;
+            }
             return krv::MessageText(message.title, link, page);
         }
     } catch (const platform::Error& error) {
@@ -96,6 +101,9 @@ std::string ExportMessage(const std::string& historyDir, ArchivedMessage& messag
     if (archive != nullptr) {
         WriteMessageFolder(*archive, message, link, {}, std::nullopt, navigation);
     }
+    if (!withText) {
+        return std::nullopt;
+    }
     return krv::MessageText(message.title, {}, {});
 }
 
@@ -103,11 +111,15 @@ std::string ExportMessage(const std::string& historyDir, ArchivedMessage& messag
 // once never take more than twice the largest one beside a few small ones.
 constexpr std::uintmax_t kLargeMessage = std::uintmax_t{1} << 20;
 
+// A message costs about a hand-over between threads and back (two wake-ups): a run of this many
+// makes the hand-overs a small part of the work.
+constexpr std::size_t kExportRun = 16;
+
 }  // namespace
 
 krv::ReadAheadDepth ExportDepth() {
     const std::size_t threads = std::min(2u, std::max(1u, std::thread::hardware_concurrency()));
-    return {threads, 2 * threads};
+    return {threads, 2 * threads, std::chrono::microseconds(0), kExportRun};
 }
 
 void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, ArchiveFolder& archive,
@@ -131,11 +143,13 @@ void WriteMessageFolders(const std::string& historyDir, ExportPlan& plan, Archiv
             const MessageJob& job = plan.jobs[at];
             ArchivedMessage& message = plan.messages[job.message];
             const auto exportMessage = [&] {
-                const std::string text =
+                const std::optional<std::string> text =
                     ExportMessage(historyDir, message, job.write ? &archive : nullptr,
-                                  plan.navigation[job.message]);
-                if (keepText) {
-                    keepText(job.message, text);
+                                  NavigationLine(plan.neighbours[job.message].newer,
+                                                 plan.neighbours[job.message].older),
+                                  static_cast<bool>(keepText));
+                if (text) {
+                    keepText(job.message, *text);
                 }
             };
             if (message.stamp.size > kLargeMessage) {

@@ -23,7 +23,8 @@ using MessageTextSink = std::function<void(std::size_t message, std::string_view
 
 // Messages are read and written on two threads where the machine has two cores, both started
 // with the first message: the work is mostly the system's creating files, which a thread pays for
-// whether the message comes from the page cache or not.
+// whether the message comes from the page cache or not. Each thread takes runs of messages, so
+// that the threads meet once for many messages rather than several times for each.
 krv::ReadAheadDepth ExportDepth();
 
 // Reads the message of each job of plan, for its title and the reader's error, and writes the

@@ -276,33 +276,41 @@ std::string WithoutTags(const HtmlToken& text, int depth) {
 }
 
 std::string Rewrite(std::string_view page, int depth) {
+    // The tokens cover the page exactly: the page goes out in runs of the bytes between the
+    // tokens that change, each run copied once.
     std::string out;
     out.reserve(page.size());
+    std::size_t copied = 0;
+    const auto replace = [&](std::size_t offset, std::size_t length, std::string_view bytes) {
+        out.append(page.substr(copied, offset - copied)).append(bytes);
+        copied = offset + length;
+    };
     krv::HtmlTokenizer tokenizer(page);
     HtmlToken token;
     while (tokenizer.Next(token)) {
         switch (token.kind) {
-            case HtmlToken::Kind::StartTag: {
-                std::size_t at = token.offset;
-                for (const Edit& edit : TagRewriter(page, token).Edits()) {
-                    out.append(page.substr(at, edit.offset - at)).append(edit.replacement);
-                    at = edit.offset + edit.length;
+            case HtmlToken::Kind::StartTag:
+                // Only an attribute is ever changed.
+                if (!token.attributes.empty()) {
+                    for (const Edit& edit : TagRewriter(page, token).Edits()) {
+                        replace(edit.offset, edit.length, edit.replacement);
+                    }
                 }
-                out.append(page.substr(at, token.offset + token.raw.size() - at));
                 break;
-            }
             case HtmlToken::Kind::ElementText:
-                out += WithoutTags(token, depth);
+                replace(token.offset, token.raw.size(), WithoutTags(token, depth));
                 break;
             case HtmlToken::Kind::Comment:
-                out += IsConditionalComment(token.raw) ? std::string_view("<!---->") : token.raw;
+                if (IsConditionalComment(token.raw)) {
+                    replace(token.offset, token.raw.size(), "<!---->");
+                }
                 break;
             case HtmlToken::Kind::Text:
             case HtmlToken::Kind::EndTag:
-                out += token.raw;
                 break;
         }
     }
+    out.append(page.substr(copied));
     return out;
 }
 
