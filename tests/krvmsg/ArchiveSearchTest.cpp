@@ -158,7 +158,7 @@ class SearchDataTest : public ::testing::Test {
                     write(SearchTextFileName(entries_.size(), rank, n),
                           SearchTextFile(entries_.size(), rank, n, blocks[n], entries_[rank]));
                 }
-                index.Add(rank, entries_[rank].text);
+                index.Add(rank, entries_[rank].text, blocks);
             }
             index.Write(write);
         }

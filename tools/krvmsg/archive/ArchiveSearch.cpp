@@ -48,17 +48,6 @@ std::optional<std::size_t> NumberedFile(std::string_view name, std::string_view 
     return number;
 }
 
-// Writes the text files of the blocks of the entry's text; gives their number.
-std::size_t PublishText(std::size_t count, std::size_t rank, const SearchEntry& entry,
-                        const SearchFileSink& publish) {
-    const std::vector<SearchBlock> blocks = SearchBlocks(entry.text);
-    for (std::size_t n = 0; n < blocks.size(); ++n) {
-        publish(SearchTextFileName(count, rank, n),
-                SearchTextFile(count, rank, n, blocks[n], entry));
-    }
-    return blocks.size();
-}
-
 }  // namespace
 
 ArchiveSearch::ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedMessage>& messages)
@@ -90,11 +79,18 @@ ArchiveSearch::ArchiveSearch(ArchiveFolder& archive, const std::vector<ArchivedM
 }
 
 void ArchiveSearch::KeepText(std::size_t message, std::string_view text) {
+    Keep(message, EntryOf(messages_[message], std::string(text)));
+}
+
+void ArchiveSearch::Keep(std::size_t message, const SearchEntry& entry) {
     const std::size_t rank = rankOf_[message];
-    kept_[message] = static_cast<std::uint8_t>(PublishText(
-        messages_.size(), rank, EntryOf(messages_[message], std::string(text)),
-        [&](const std::string& name, std::string_view bytes) { archive_.Publish(name, bytes); }));
-    index_.Add(rank, text);
+    const std::vector<SearchBlock> blocks = SearchBlocks(entry.text);
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+        archive_.Publish(SearchTextFileName(messages_.size(), rank, n),
+                         SearchTextFile(messages_.size(), rank, n, blocks[n], entry));
+    }
+    index_.Add(rank, entry.text, blocks);
+    kept_[message] = static_cast<std::uint8_t>(blocks.size());
 }
 
 void ArchiveSearch::Publish(const std::string& historyDir) {
@@ -105,9 +101,7 @@ void ArchiveSearch::Publish(const std::string& historyDir) {
     for (std::size_t rank = 0; rank < count; ++rank) {
         const std::size_t at = byRank_[rank];
         if (!kept_[at]) {
-            const SearchEntry entry = EntryOf(messages_[at], TextOf(historyDir, messages_[at]));
-            index_.Add(rank, entry.text);
-            kept_[at] = static_cast<std::uint8_t>(PublishText(count, rank, entry, publish));
+            Keep(at, EntryOf(messages_[at], TextOf(historyDir, messages_[at])));
         }
     }
     const std::vector<std::uint32_t> parts = index_.Write(publish);

@@ -31,6 +31,9 @@ class ArchiveSearch {
     void Publish(const std::string& historyDir);
 
   private:
+    // Writes the text files of the blocks of messages[message] and takes its grams.
+    void Keep(std::size_t message, const SearchEntry& entry);
+
     ArchiveFolder& archive_;
     const std::vector<ArchivedMessage>& messages_;
     // The messages newest first, as indices into messages_, and the rank of each.

@@ -239,31 +239,24 @@ class BlockGrams {
 constexpr int kUnitBits = 14;
 constexpr char32_t kFirstUnit = 0x4E00;
 
-// The bytes of the character of each value of fourteen bits, or its escape where GBK would end
-// it in a backslash.
-const std::vector<std::string>& UnitCharacters() {
-    static const std::vector<std::string> characters = [] {
-        constexpr std::size_t kUnits = std::size_t{1} << kUnitBits;
+// Appends the character of a value of fourteen bits: its two bytes in GBK, or its escape where
+// GBK would end it in a backslash.
+void AppendUnitCharacter(std::string& text, std::uint32_t value) {
+    constexpr std::size_t kUnits = std::size_t{1} << kUnitBits;
+    static const std::string gbk = [] {
         std::string utf8;
         for (char32_t c = kFirstUnit; c < kFirstUnit + kUnits; ++c) {
             utf8.append({static_cast<char>(0xE0 | c >> 12),
                          static_cast<char>(0x80 | (c >> 6 & 0x3F)),
                          static_cast<char>(0x80 | (c & 0x3F))});
         }
-        const std::string gbk = platform::Utf8ToGbk(utf8);
-        std::vector<std::string> table;
-        for (std::size_t value = 0; value < kUnits; ++value) {
-            if (gbk.size() == 2 * kUnits && gbk[2 * value + 1] != '\\') {
-                table.push_back(gbk.substr(2 * value, 2));
-            } else {
-                std::string escape;
-                AppendEscape(escape, kFirstUnit + static_cast<char32_t>(value));
-                table.push_back(escape);
-            }
-        }
-        return table;
+        return platform::Utf8ToGbk(utf8);
     }();
-    return characters;
+    if (gbk.size() == 2 * kUnits && gbk[2 * value + 1] != '\\') {
+        text.append(gbk, 2 * value, 2);
+    } else {
+        AppendEscape(text, kFirstUnit + value);
+    }
 }
 
 // Bits, first bit first.
@@ -300,7 +293,6 @@ class Bits {
     }
     // The bits as characters of fourteen bits each, the last filled with zeros.
     std::string Characters() const {
-        const std::vector<std::string>& characters = UnitCharacters();
         std::string text;
         text.reserve(size_ / 7 + 2);
         for (std::size_t at = 0; at < size_; at += kUnitBits) {
@@ -310,7 +302,7 @@ class Bits {
             if (offset > 64 - kUnitBits && word + 1 < words_.size()) {
                 high |= words_[word + 1] >> (64 - offset);
             }
-            text.append(characters[high >> (64 - kUnitBits)]);
+            AppendUnitCharacter(text, static_cast<std::uint32_t>(high >> (64 - kUnitBits)));
         }
         return text;
     }
@@ -697,11 +689,11 @@ SearchIndexWriter::SearchIndexWriter(std::size_t count, std::filesystem::path ru
 
 SearchIndexWriter::~SearchIndexWriter() = default;
 
-void SearchIndexWriter::Add(std::size_t rank, std::string_view text) {
+void SearchIndexWriter::Add(std::size_t rank, std::string_view text,
+                            const std::vector<SearchBlock>& blocks) {
     // Each thread keeps its table of grams from one block to the next.
     thread_local BlockGrams distinct;
     const std::u16string units = UnitsOfText(text);
-    const std::vector<SearchBlock> blocks = SearchBlocks(text);
     std::vector<Posting> postings;
     std::vector<std::uint64_t> grams;
     for (std::size_t n = 0; n < blocks.size(); ++n) {

@@ -73,7 +73,7 @@ using SearchFileSink = std::function<void(const std::string& name, std::string_v
 
 // The memory, in bytes, that the grams of the messages may take while the index is made; those
 // beyond it wait in files, each sorted, until the index files are written.
-inline constexpr std::size_t kSearchGramBudget = std::size_t{2} << 20;
+inline constexpr std::size_t kSearchGramBudget = std::size_t{1} << 20;
 
 // An index file of more characters than this goes in parts of about as many.
 inline constexpr std::size_t kSearchPartCharacters = 8192;
@@ -93,10 +93,10 @@ class SearchIndexWriter {
     SearchIndexWriter(const SearchIndexWriter&) = delete;
     SearchIndexWriter& operator=(const SearchIndexWriter&) = delete;
 
-    // Takes the grams of the blocks (SearchBlocks) of the text (GBK, as in its text files) of the
-    // message of a rank; each message once. The texts of different messages may be given side
-    // by side.
-    void Add(std::size_t rank, std::string_view text);
+    // Takes the grams of the blocks (SearchBlocks(text)) of the text (GBK, as in its text files)
+    // of the message of a rank; each message once. The texts of different messages may be given
+    // side by side.
+    void Add(std::size_t rank, std::string_view text, const std::vector<SearchBlock>& blocks);
 
     // With every message's text given, writes the index files and the meta file; gives the
     // number of parts of each index file, 0 for one written whole.
