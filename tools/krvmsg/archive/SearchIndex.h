@@ -12,8 +12,10 @@
 // characters of the next, so that a query finds and shows a match by loading one small file
 // however long the message. The grams of a block (ASCII letters folded to lower case) are its
 // characters, its pairs of adjacent characters, the pairs it holds more than once, and every
-// three characters of which one of the two pairs is held more than once: a query of common
-// characters, whose pairs stand in most blocks, still meets few blocks that do not hold it.
+// three characters of which one of the two pairs is held more than once; and a pair that many
+// blocks hold tells where it stands (modulo 8) in each block that holds it once. So a query of
+// common characters, whose pairs stand in most blocks, still meets few blocks that do not hold
+// it.
 // Blocks are numbered newest message first, and each gram's blocks are coded in that order, so
 // that a query meets its first results first. Numbering the text files from the oldest keeps
 // their names when newer messages come. Message texts stay GBK: the page loads the text files as
@@ -82,8 +84,7 @@ inline constexpr std::size_t kSearchPartCharacters = 8192;
 // file. The grams held in memory take at most gramBudget bytes: each time they fill it, they go
 // sorted into a file of their own, named runs followed by a number; the files are merged, a few
 // at a time while they come and the rest when the index is written, and removed with this
-// writer. An index file takes partCharacters
-// characters before it goes in parts.
+// writer. An index file takes partCharacters characters before it goes in parts.
 class SearchIndexWriter {
   public:
     SearchIndexWriter(std::size_t count, std::filesystem::path runs,
