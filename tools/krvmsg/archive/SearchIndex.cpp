@@ -33,8 +33,8 @@ constexpr int kSlotBits = kRankBits + kBlockBits + kPlaceBits;
 constexpr std::size_t kMaxBlocks = std::size_t{1} << kBlockBits;
 // The entry of a pair that more blocks than this hold gives, after each block, whether the block
 // holds it once and then its residue there (two such pairs that each stand once in a block follow
-// each other there only if their residues do), and no entry of its blocks that hold it more than
-// once comes apart.
+// each other there only if their residues do); its repeated blocks then need no entry of their
+// own.
 constexpr std::size_t kPlacesAbove = 32;
 // A text is cut into blocks of about this many bytes.
 constexpr std::size_t kBlockBytes = 4096;
@@ -243,17 +243,21 @@ constexpr char32_t kFirstUnit = 0x4E00;
 // GBK would end it in a backslash.
 void AppendUnitCharacter(std::string& text, std::uint32_t value) {
     constexpr std::size_t kUnits = std::size_t{1} << kUnitBits;
-    static const std::string gbk = [] {
-        std::string utf8;
-        for (char32_t c = kFirstUnit; c < kFirstUnit + kUnits; ++c) {
-            utf8.append({static_cast<char>(0xE0 | c >> 12),
-                         static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-                         static_cast<char>(0x80 | (c & 0x3F))});
+    // The pair of each such character, read off the table the texts are read by; none where
+    // the trail byte is a backslash.
+    static const std::vector<std::array<char, 2>> pairs = [] {
+        std::vector<std::array<char, 2>> table(kUnits, {'\0', '\0'});
+        const std::vector<char16_t>& chars = CharTable();
+        for (unsigned code = 0x8100; code < chars.size(); ++code) {
+            const char16_t c = chars[code];
+            if (c >= kFirstUnit && c < kFirstUnit + kUnits && (code & 0xFF) != '\\') {
+                table[c - kFirstUnit] = {static_cast<char>(code >> 8), static_cast<char>(code)};
+            }
         }
-        return platform::Utf8ToGbk(utf8);
+        return table;
     }();
-    if (gbk.size() == 2 * kUnits && gbk[2 * value + 1] != '\\') {
-        text.append(gbk, 2 * value, 2);
+    if (pairs[value][0] != '\0') {
+        text.append(pairs[value].data(), 2);
     } else {
         AppendEscape(text, kFirstUnit + value);
     }
