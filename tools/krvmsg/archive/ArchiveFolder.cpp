@@ -98,6 +98,15 @@ bool ArchiveFolder::Publish(std::string_view name, std::string_view bytes) {
     return true;
 }
 
+void ArchiveFolder::PublishUnlinked(std::string_view name, std::string_view bytes) {
+    const fs::path path = root_ / name;
+    Change(Step::WriteFile, path);
+    // Anything in the way, a link among them, is left to Publish, which replaces it.
+    if (!platform::WriteNewFile(platform::StorePath(path), bytes)) {
+        Publish(name, bytes);
+    }
+}
+
 void ArchiveFolder::WriteWhole(const fs::path& path, std::string_view bytes) {
     fs::path partial = path;
     partial += kPartialSuffix;

@@ -43,6 +43,11 @@ class ArchiveFolder {
     // Replaces the file in one step, unless it holds these bytes already (compared piece by
     // piece, never read whole); true when written.
     bool Publish(std::string_view name, std::string_view bytes);
+    // Publish for a file that nothing in place reads while no file of its name stands (the
+    // search's text files, which the search in place finds only where it wrote them): where
+    // nothing stands, it is written under its own name at once, without a partial file. Cut
+    // short by an interruption, it differs from what the next export writes there.
+    void PublishUnlinked(std::string_view name, std::string_view bytes);
 
     // What the messages folder holds: the message folders in place, and how many other entries
     // (strays, links among them) stand beside them. A folder that an interruption left may be

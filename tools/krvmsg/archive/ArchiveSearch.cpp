@@ -86,8 +86,8 @@ void ArchiveSearch::Keep(std::size_t message, const SearchEntry& entry) {
     const std::size_t rank = rankOf_[message];
     const std::vector<SearchBlock> blocks = SearchBlocks(entry.text);
     for (std::size_t n = 0; n < blocks.size(); ++n) {
-        archive_.Publish(SearchTextFileName(messages_.size(), rank, n),
-                         SearchTextFile(messages_.size(), rank, n, blocks[n], entry));
+        archive_.PublishUnlinked(SearchTextFileName(messages_.size(), rank, n),
+                                 SearchTextFile(messages_.size(), rank, n, blocks[n], entry));
     }
     index_.Add(rank, entry.text, blocks);
     kept_[message] = static_cast<std::uint8_t>(blocks.size());

@@ -116,8 +116,10 @@ void AppendEscape(std::string& out, char32_t c) {
 
 // Printable ASCII that cannot end a string or a script, nor open markup in any reader's eyes.
 bool StandsAsItself(char32_t c) {
-    constexpr std::string_view kSpecial = "\"'\\<>&";
-    return c >= 0x20 && c < 0x7F && kSpecial.find(static_cast<char>(c)) == std::string_view::npos;
+    // Compared one by one rather than looked up in a string: every character of every text
+    // file comes here.
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\'' && c != '\\' && c != '<' && c != '>' &&
+           c != '&';
 }
 
 // A pair that stands for a Chinese character, which every GBK decoder reads alike, and whose
@@ -201,11 +203,12 @@ class BlockGrams {
     }
 
   private:
+    // Sixteen bytes, so that four share a cache line.
     struct Slot {
         std::uint64_t key = 0;
         std::uint32_t mark = 0;
-        std::uint32_t count = 0;
-        std::size_t gram = 0;  // its place in grams
+        std::uint32_t gram : 30 = 0;  // its place in grams
+        std::uint32_t count : 2 = 0;  // up to 3
     };
 
     // Counts one more of the gram, which goes into grams when it is new.
@@ -213,12 +216,12 @@ class BlockGrams {
         for (std::size_t at = (key * 0x9E3779B97F4A7C15u) >> 20 & mask_;; at = (at + 1) & mask_) {
             Slot& slot = slots_[at];
             if (slot.mark != block_) {
-                slot = {key, block_, 1, grams.size()};
+                slot = {key, block_, static_cast<std::uint32_t>(grams.size()), 1};
                 grams.push_back(key << kPlaceBits);
                 return slot;
             }
             if (slot.key == key) {
-                ++slot.count;
+                slot.count = slot.count == 3 ? 3 : slot.count + 1;
                 return slot;
             }
         }
