@@ -115,6 +115,11 @@ std::string TempPath();
 // Full path of the running executable.
 std::string ExecutablePath();
 
+// Lets every thread of the process allocate from one heap, for a process whose threads hand
+// their buffers to each other: a heap of each thread's own would keep what the others free.
+// Call before any thread starts.
+void ShareOneHeap();
+
 // One entry of a folder search.
 struct FoundEntry {
     // Bare name, GBK: the long name, or on Windows its short name where GBK cannot hold the long

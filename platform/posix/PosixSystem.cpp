@@ -1,6 +1,10 @@
 // Where the system keeps temporary files and where the running program lives.
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +31,13 @@ std::string ExecutablePath() {
         }
         path.resize(path.size() * 2);
     }
+}
+
+void ShareOneHeap() {
+#ifdef __GLIBC__
+    // glibc gives threads heaps (arenas) of their own, each keeping the memory freed in it.
+    ::mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 }  // namespace platform

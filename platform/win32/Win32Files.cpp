@@ -227,6 +227,10 @@ std::string ExecutablePath() {
     }
 }
 
+void ShareOneHeap() {
+    // The C runtime's heap is the process's one heap already.
+}
+
 std::filesystem::path FileSystemPath(const std::string& path) {
     return std::filesystem::path(Widen(path));
 }

@@ -103,6 +103,8 @@ krvmsg::Arguments SystemArguments() {
 }  // namespace
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+    // The export's and the search's threads hand the messages they read to each other.
+    platform::ShareOneHeap();
     try {
 #ifdef _WIN32
         const krvmsg::Arguments args = SystemArguments();
