@@ -287,7 +287,9 @@ TEST_P(SearchQueryTest, IndexFilesCannotEndTheirStringsOrTheirScript) {
 INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
                          ::testing::Values(IndexSizes{"InMemory", kSearchGramBudget,
                                                       kSearchPartCharacters},
-                                           IndexSizes{"InSortedFiles", 256, kSearchPartCharacters},
+                                           // One gram a file: hundreds of files,
+                                           // merged a level up as they come.
+                                           IndexSizes{"InSortedFiles", 24, kSearchPartCharacters},
                                            IndexSizes{"InParts", kSearchGramBudget, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 

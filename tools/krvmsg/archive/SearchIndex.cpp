@@ -20,7 +20,7 @@ namespace {
 // loads a few such files whatever the size of the archive.
 constexpr std::size_t kPostingsPerIndexFile = 4096;
 // At most this many runs of postings are merged at once.
-constexpr std::size_t kMostRunsMerged = 32;
+constexpr std::size_t kMostRunsMerged = 128;
 // A posting is one 64-bit word: the gram's key, then the rank of the message and the number of
 // the block that hold it, then its place: for a pair the block holds once, kOnce and where it
 // stands in the block (its residue: the place of its first character modulo 8), else 0.
@@ -292,29 +292,39 @@ class Bits {
     }
     void Bit(bool bit) { Put(bit ? 1 : 0, 1); }
     std::size_t Size() const { return size_; }
-    void Append(const Bits& other) {
-        for (std::size_t at = 0; at < other.size_; at += 64) {
-            const int bits = static_cast<int>(std::min<std::size_t>(64, other.size_ - at));
-            Put(other.words_[at / 64] >> (64 - bits), bits);
+    // The count bits of other from its bit from on.
+    void Append(const Bits& other, std::size_t from, std::size_t count) {
+        for (std::size_t done = 0; done < count; done += 64) {
+            const int bits = static_cast<int>(std::min<std::size_t>(64, count - done));
+            Put(other.Read(from + done, bits), bits);
         }
+    }
+    void Clear() {
+        words_.clear();
+        size_ = 0;
     }
     // The bits as characters of fourteen bits each, the last filled with zeros.
     std::string Characters() const {
         std::string text;
         text.reserve(size_ / 7 + 2);
         for (std::size_t at = 0; at < size_; at += kUnitBits) {
-            const std::size_t word = at / 64;
-            const int offset = static_cast<int>(at % 64);
-            std::uint64_t high = words_[word] << offset;
-            if (offset > 64 - kUnitBits && word + 1 < words_.size()) {
-                high |= words_[word + 1] >> (64 - offset);
-            }
-            AppendUnitCharacter(text, static_cast<std::uint32_t>(high >> (64 - kUnitBits)));
+            AppendUnitCharacter(text, static_cast<std::uint32_t>(Read(at, kUnitBits)));
         }
         return text;
     }
 
   private:
+    // From 1 to 64 bits from bit at on, those past the end read as zeros.
+    std::uint64_t Read(std::size_t at, int bits) const {
+        const std::size_t word = at / 64;
+        const int offset = static_cast<int>(at % 64);
+        std::uint64_t high = words_[word] << offset;
+        if (offset > 64 - bits && word + 1 < words_.size()) {
+            high |= words_[word + 1] >> (64 - offset);
+        }
+        return high >> (64 - bits);
+    }
+
     std::vector<std::uint64_t> words_;
     std::size_t size_ = 0;
 };
@@ -351,9 +361,8 @@ int KeyParameter(const std::vector<std::uint64_t>& keys) {
 // each as its distance from the one before (the first from block 0), Rice-coded (the quotient in
 // unary), each followed, for a pair that more than kPlacesAbove blocks hold, by a bit that tells
 // whether the block holds it once and, if so, its residue.
-Bits EntryBits(std::uint64_t key, const std::vector<std::uint32_t>& blocks,
-               const std::vector<std::uint8_t>& places, std::size_t allBlocks) {
-    Bits bits;
+void AppendEntryBits(Bits& bits, std::uint64_t key, const std::vector<std::uint32_t>& blocks,
+                     const std::vector<std::uint8_t>& places, std::size_t allBlocks) {
     bits.Gamma(blocks.size());
     const bool placed = key >> 32 == kPair && blocks.size() > kPlacesAbove;
     const int k = BlockParameter(blocks.size(), allBlocks);
@@ -371,13 +380,15 @@ Bits EntryBits(std::uint64_t key, const std::vector<std::uint32_t>& blocks,
             }
         }
     }
-    return bits;
 }
 
+// A gram's entry: its bits lie among those of the entries of its index file, kept together
+// rather than each in memory of its own.
 struct IndexEntry {
     std::uint64_t key;
     std::size_t blocks;
-    Bits bits;
+    std::size_t begin;  // bits
+    std::size_t size;
 };
 
 // Writes index file number from the entries of the grams that fall on it, in no particular
@@ -388,7 +399,8 @@ struct IndexEntry {
 // each part counted from 0 and the others from the first key of their part, named in the file
 // itself; gives the number of parts, 0 for a file written whole.
 std::uint32_t WriteIndexFile(std::uint32_t number, std::vector<IndexEntry>& entries,
-                             std::size_t partCharacters, const SearchFileSink& write) {
+                             const Bits& entryBits, std::size_t partCharacters,
+                             const SearchFileSink& write) {
     std::sort(entries.begin(), entries.end(),
               [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
     std::vector<std::uint32_t> placed;
@@ -417,7 +429,7 @@ std::uint32_t WriteIndexFile(std::uint32_t number, std::vector<IndexEntry>& entr
     std::uint64_t previous = 0;
     for (const IndexEntry* entry : kept) {
         if (parts.back().grams > 0 &&
-            parts.back().bits.Size() + entry->bits.Size() > partCharacters * kUnitBits) {
+            parts.back().bits.Size() + entry->size > partCharacters * kUnitBits) {
             parts.push_back({entry->key, 0, {}});
             previous = entry->key;
         }
@@ -425,7 +437,7 @@ std::uint32_t WriteIndexFile(std::uint32_t number, std::vector<IndexEntry>& entr
         const std::uint64_t distance = entry->key - previous;
         bits.Gamma((distance >> keyParameter) + 1);
         bits.Put(distance, keyParameter);
-        bits.Append(entry->bits);
+        bits.Append(entryBits, entry->begin, entry->size);
         previous = entry->key + 1;
         ++parts.back().grams;
     }
@@ -595,6 +607,38 @@ std::string JsLiteralFromUtf8(std::string_view utf8) {
     return literal;
 }
 
+void SearchIndexWriter::SortPostings(std::vector<Posting>& postings) {
+    // Each posting goes in place among those of the high bits of its order (following each
+    // displaced one to its own place, so that nothing is held aside), then each such share,
+    // a few postings, is sorted: the orders are hashes, spread evenly.
+    constexpr int kHighBits = 12;
+    const auto high = [](const Posting& posting) { return posting.order >> (32 - kHighBits); };
+    std::vector<std::size_t> next(std::size_t{1} << kHighBits, 0);
+    for (const Posting& posting : postings) {
+        ++next[high(posting)];
+    }
+    std::vector<std::size_t> end(next.size());
+    std::size_t at = 0;
+    for (std::size_t share = 0; share < next.size(); ++share) {
+        at += next[share];
+        end[share] = at;
+        next[share] = at - next[share];
+    }
+    for (std::size_t share = 0; share < next.size(); ++share) {
+        while (next[share] < end[share]) {
+            Posting held = postings[next[share]];
+            for (std::uint32_t goes = high(held); goes != share; goes = high(held)) {
+                std::swap(held, postings[next[goes]++]);
+            }
+            postings[next[share]++] = held;
+        }
+    }
+    for (std::size_t share = 0, begin = 0; share < end.size(); begin = end[share++]) {
+        std::sort(postings.begin() + static_cast<std::ptrdiff_t>(begin),
+                  postings.begin() + static_cast<std::ptrdiff_t>(end[share]));
+    }
+}
+
 SearchIndexWriter::Posting SearchIndexWriter::Ordered(std::uint64_t word) {
     return {ReversedBits(GramHash(word >> kSlotBits)), word};
 }
@@ -671,7 +715,9 @@ class SearchIndexWriter::RunFile {
         std::filesystem::remove(path, ignored);
     }
 
-    static constexpr std::size_t kHeld = 1024;
+    // One page of the file: the runs merged at once hold no more than a few hundred
+    // kilobytes.
+    static constexpr std::size_t kHeld = 512;
     int level_;
     std::vector<Chunk> chunks_;
     std::size_t chunk_ = 0;
@@ -728,36 +774,54 @@ std::filesystem::path SearchIndexWriter::NextRunPath() {
     return path;
 }
 
-void SearchIndexWriter::Merge(std::vector<std::unique_ptr<RunFile>>& runs,
-                              const std::function<void(const Posting&)>& take) {
-    // The first posting of each run, the one that comes first on top.
-    const auto later = [](const std::pair<Posting, std::size_t>& a,
-                          const std::pair<Posting, std::size_t>& b) { return b.first < a.first; };
-    std::vector<std::pair<Posting, std::size_t>> heads;
+template <typename Take>
+void SearchIndexWriter::Merge(std::vector<std::unique_ptr<RunFile>>& runs, const Take& take) {
+    // The first posting of each run, in a heap whose top comes first: the run whose posting is
+    // taken gives its next in place of it, which sinks as far as it must.
+    struct Head {
+        Posting posting;
+        std::size_t run;
+    };
+    std::vector<Head> heads;
     for (std::size_t run = 0; run < runs.size(); ++run) {
         std::uint64_t word = 0;
         if (runs[run]->Next(word)) {
-            heads.emplace_back(Ordered(word), run);
+            heads.push_back({Ordered(word), run});
         }
     }
+    const auto later = [](const Head& a, const Head& b) { return b.posting < a.posting; };
     std::make_heap(heads.begin(), heads.end(), later);
     while (!heads.empty()) {
-        std::pop_heap(heads.begin(), heads.end(), later);
-        auto& [posting, run] = heads.back();
-        take(posting);
+        take(heads[0].posting);
         std::uint64_t word = 0;
-        if (runs[run]->Next(word)) {
-            posting = Ordered(word);
-            std::push_heap(heads.begin(), heads.end(), later);
-        } else {
+        if (!runs[heads[0].run]->Next(word)) {
+            std::pop_heap(heads.begin(), heads.end(), later);
             heads.pop_back();
+            continue;
         }
+        const Head head{Ordered(word), heads[0].run};
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t child = 2 * at + 1;
+            if (child >= heads.size()) {
+                break;
+            }
+            if (child + 1 < heads.size() && heads[child + 1].posting < heads[child].posting) {
+                ++child;
+            }
+            if (!(heads[child].posting < head.posting)) {
+                break;
+            }
+            heads[at] = heads[child];
+            at = child;
+        }
+        heads[at] = head;
     }
     runs.clear();
 }
 
 void SearchIndexWriter::Spill() {
-    std::sort(postings_.begin(), postings_.end());
+    SortPostings(postings_);
     std::vector<std::uint64_t> words;
     words.reserve(postings_.size());
     for (const Posting& posting : postings_) {
@@ -805,14 +869,16 @@ std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write)
     std::vector<bool> written(files, false);
     std::vector<std::uint32_t> parts(files, 0);
     std::vector<IndexEntry> entries;
+    Bits entryBits;
     std::uint32_t current = 0;
     std::uint64_t key = 0;
     std::vector<std::uint32_t> blocks;
     std::vector<std::uint8_t> places;
     const auto endGram = [&] {
         if (!blocks.empty()) {
-            entries.push_back(
-                {key, blocks.size(), EntryBits(key, blocks, places, firstBlocks.back())});
+            const std::size_t begin = entryBits.Size();
+            AppendEntryBits(entryBits, key, blocks, places, firstBlocks.back());
+            entries.push_back({key, blocks.size(), begin, entryBits.Size() - begin});
             blocks.clear();
             places.clear();
         }
@@ -820,9 +886,10 @@ std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write)
     const auto flush = [&] {
         endGram();
         if (!entries.empty()) {
-            parts[current] = WriteIndexFile(current, entries, partCharacters_, write);
+            parts[current] = WriteIndexFile(current, entries, entryBits, partCharacters_, write);
             written[current] = true;
             entries.clear();
+            entryBits.Clear();
         }
     };
     const auto take = [&](const Posting& posting) {
@@ -842,7 +909,7 @@ std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write)
         places.push_back(static_cast<std::uint8_t>(slot & ((1u << kPlaceBits) - 1)));
     };
     if (runFiles_.empty()) {
-        std::sort(postings_.begin(), postings_.end());
+        SortPostings(postings_);
         for (const Posting& posting : postings_) {
             take(posting);
         }
@@ -857,7 +924,7 @@ std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write)
     flush();
     for (std::uint32_t n = 0; n < files; ++n) {
         if (!written[n]) {
-            WriteIndexFile(n, entries, partCharacters_, write);
+            WriteIndexFile(n, entries, entryBits, partCharacters_, write);
         }
     }
     write(kSearchMeta, "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) +

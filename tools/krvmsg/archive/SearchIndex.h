@@ -109,8 +109,8 @@ class SearchIndexWriter {
     void Spill();
     std::filesystem::path NextRunPath();
     // Gives the postings of the runs, which it removes, in order.
-    static void Merge(std::vector<std::unique_ptr<RunFile>>& runs,
-                      const std::function<void(const Posting&)>& take);
+    template <typename Take>
+    static void Merge(std::vector<std::unique_ptr<RunFile>>& runs, const Take& take);
 
     std::size_t count_;
     std::filesystem::path runs_;
@@ -127,6 +127,7 @@ class SearchIndexWriter {
         }
     };
     static Posting Ordered(std::uint64_t word);
+    static void SortPostings(std::vector<Posting>& postings);
     std::vector<Posting> postings_;
     // The number of blocks of the message of each rank.
     std::vector<std::uint8_t> blocks_;
