@@ -313,7 +313,7 @@ var krvSearch = (function () {
         var rest = places.filter(function (at) {
             return first.indexOf(at) < 0;
         });
-        var pairs = {};
+        var pairs = {}, known = {};
         function pairAt(at) {
             if (!(at in pairs)) {
                 pairs[at] = blocksOf(gramAt(PAIR, folded, at)).then(function (all) {
@@ -323,6 +323,9 @@ var krvSearch = (function () {
                     return blocksOf(gramAt(REPEATED_PAIR, folded, at)).then(function (repeated) {
                         return {repeated: repeated, once: difference(all, repeated)};
                     });
+                }).then(function (split) {
+                    known[at] = split;
+                    return split;
                 });
             }
             return pairs[at];
@@ -339,13 +342,51 @@ var krvSearch = (function () {
             });
         }
         return Promise.all(first.map(blocksAt)).then(function (lists) {
-            var candidates = intersect(lists);
+            var candidates = placesAgree(intersect(lists), folded, span, known);
             if (candidates.length <= 2 * PAGE || rest.length === 0) {
                 return candidates;
             }
             return Promise.all(rest.map(blocksAt)).then(function (more) {
-                return intersect(more.concat([candidates]));
+                return placesAgree(intersect(more.concat([candidates])), folded, span, known);
             });
+        });
+    }
+
+    // The candidates that may hold the query where the pairs looked up (known, by place) stand in
+    // them: a pair that a block holds once stands there at the place of the match plus its own
+    // place, so it cannot be held once where the query holds it twice, and the residues of the
+    // pairs held once must all tell the same place of the match.
+    function placesAgree(candidates, folded, span, known) {
+        var places = Object.keys(known).map(Number);
+        var walks = places.map(function (at) {
+            var twice = false;
+            for (var other = 0; other + 2 <= span; ++other) {
+                twice = twice || (other !== at && folded.substr(other, 2) === folded.substr(at, 2));
+            }
+            return {at: at, once: known[at].once, next: 0, twice: twice};
+        });
+        return candidates.filter(function (block) {
+            var start = -1;
+            for (var w = 0; w < walks.length; ++w) {
+                var walk = walks[w], once = walk.once;
+                while (walk.next < once.length && once[walk.next] < block) {
+                    ++walk.next;
+                }
+                if (walk.next === once.length || once[walk.next] !== block) {
+                    continue;
+                }
+                if (walk.twice) {
+                    return false;
+                }
+                if (once.residues) {
+                    var place = (once.residues[walk.next] - walk.at) & 7;
+                    if (start >= 0 && place !== start) {
+                        return false;
+                    }
+                    start = place;
+                }
+            }
+            return true;
         });
     }
 
