@@ -2,12 +2,14 @@
 // (run in Node.js as the page runs it), answers every query exactly as a plain search of the
 // messages' texts does, also after an export that added, deleted and changed messages.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,8 +53,14 @@ struct Answer {
     std::vector<std::string> folders;  // in the order shown
 };
 
-// Runs the search page's script over the archive in root for each query (UTF-8).
-std::vector<Answer> Ask(const fs::path& root, const std::vector<std::string>& queries) {
+struct ScriptRun {
+    int status;  // the script's exit status; 124 when it ran out of time
+    std::string out;
+};
+
+// Runs the search page's script over the archive in root for each query (UTF-8), for at most a
+// minute.
+ScriptRun RunSearchScript(const fs::path& root, const std::vector<std::string>& queries) {
     const fs::path input = root / "queries.txt";
     std::ofstream(input, std::ios::binary) << [&] {
         std::string lines;
@@ -63,16 +71,25 @@ std::vector<Answer> Ask(const fs::path& root, const std::vector<std::string>& qu
     }();
     const fs::path script = root / "search.js";
     std::ofstream(script, std::ios::binary) << SearchScript();
-    const std::string command = std::string(NODE_PATH) + " " SEARCH_QUERY_JS " '" +
+    const std::string command = "timeout 60 " + std::string(NODE_PATH) + " " SEARCH_QUERY_JS " '" +
                                 script.string() + "' '" + root.string() + "' < '" + input.string() +
-                                "'";
+                                "' 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
+    ScriptRun run{0, {}};
     char piece[4096];
     for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, pipe)) > 0;) {
-        out.append(piece, got);
+        run.out.append(piece, got);
     }
-    EXPECT_EQ(pclose(pipe), 0) << out;
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The answers of the search page's script to each query (UTF-8) over the archive in root.
+std::vector<Answer> Ask(const fs::path& root, const std::vector<std::string>& queries) {
+    const ScriptRun run = RunSearchScript(root, queries);
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string& out = run.out;
     std::vector<Answer> answers;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
@@ -292,6 +309,20 @@ INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
                                            IndexSizes{"InSortedFiles", 24, kSearchPartCharacters},
                                            IndexSizes{"InParts", kSearchGramBudget, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An index file cut short (a damaged disk, a copy stopped early) fails the search with an error
+// that says so, rather than reading zeros past its end for ever.
+TEST_F(SearchDataTest, FailsOnAnIndexFileCutShort) {
+    Write(kTexts);
+    static const std::regex kBits(R"re(^(krvSearch\.index\("[^"]*",\d+,\d+,")[^"]*)re");
+    for (const auto& entry : fs::directory_iterator(root_ / kSearchIndexFolder)) {
+        const std::string file = krv::test::ReadFile(entry.path());
+        std::ofstream(entry.path(), std::ios::binary) << std::regex_replace(file, kBits, "$1");
+    }
+    const ScriptRun run = RunSearchScript(root_, {"病毒预警"});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("The search data is damaged"), std::string::npos) << run.out;
+}
 
 // Enough messages for many index files and results beyond the first page, each holding a
 // few of the words.

@@ -100,6 +100,12 @@ var krvSearch = (function () {
         this.at = at || 0;
     }
     BitReader.prototype.bit = function () {
+        // Bits past the end would read as zeros for ever: the file is damaged.
+        if (this.at >= this.text.length * 14) {
+            var error = new Error("The search data is damaged");
+            error.damaged = true;
+            throw error;
+        }
         var value = (this.text.charCodeAt((this.at / 14) | 0) - 0x4e00) >> (13 - (this.at % 14));
         ++this.at;
         return value & 1;
@@ -614,7 +620,9 @@ if (typeof document !== "undefined") {
             none: ["\u6ca1\u6709\u627e\u5230\u5305\u542b\u201c", "\u201d\u7684\u4fe1\u606f\u3002"],
             refused: "\u6d4f\u89c8\u5668\u62d2\u7edd\u8f7d\u5165\u641c\u7d22\u6587\u4ef6\uff0c" +
                 "\u65e0\u6cd5\u5728\u6b64\u641c\u7d22\u4fe1\u606f\u3002",  // 浏览器拒绝载入搜索文件，无法在此搜索信息。
-            noAddress: "\u6d4f\u89c8\u5668\u4e0d\u5141\u8bb8\u628a\u67e5\u8be2\u5199\u5165\u5730\u5740\u3002"
+            noAddress: "\u6d4f\u89c8\u5668\u4e0d\u5141\u8bb8\u628a\u67e5\u8be2\u5199\u5165\u5730\u5740\u3002",
+            damaged: "\u641c\u7d22\u6587\u4ef6\u5df2\u635f\u574f\uff0c" +
+                "\u8bf7\u91cd\u65b0\u5bfc\u51fa\u3002"  // 搜索文件已损坏，请重新导出。
         };
         var input = document.getElementById("q");
         var status = document.getElementById("status");
@@ -730,8 +738,8 @@ if (typeof document !== "undefined") {
             }, refused);
         }
 
-        function refused() {
-            showStatus(T.refused);
+        function refused(error) {
+            showStatus(error && error.damaged ? T.damaged : T.refused);
         }
 
         function keepInAddress(query) {
@@ -765,9 +773,9 @@ if (typeof document !== "undefined") {
                 .then(function () {
                     count(search);
                 })
-                .catch(function () {
+                .catch(function (error) {
                     if (search === current) {
-                        refused();
+                        refused(error);
                     }
                 });
         }
