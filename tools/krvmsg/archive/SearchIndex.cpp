@@ -185,18 +185,18 @@ class BlockGrams {
             }
             if (i + 1 < units.size()) {
                 const std::uint32_t pair = PairValue(units[i], units[i + 1]);
-                Slot& slot = Count(GramKey(kPair, pair), grams);
-                if (slot.count == 1) {
-                    grams[slot.gram] |= kOnce | (i & (kOnce - 1));
-                } else if (slot.count == 2) {
-                    grams[slot.gram] &= ~std::uint64_t{(1u << kPlaceBits) - 1};
+                const Counted counted = Count(GramKey(kPair, pair), grams);
+                if (counted.count == 1) {
+                    grams[counted.slot->Gram()] |= kOnce | (i & (kOnce - 1));
+                } else if (counted.count == 2) {
+                    grams[counted.slot->Gram()] &= ~std::uint64_t{(1u << kPlaceBits) - 1};
                     grams.push_back(GramKey(kRepeatedPair, pair) << kPlaceBits);
                 }
-                pairs_.push_back(&slot);
+                pairs_.push_back(counted.slot);
             }
         }
         for (std::size_t i = 0; i + 2 < units.size(); ++i) {
-            if (pairs_[i]->count >= 2 || pairs_[i + 1]->count >= 2) {
+            if (pairs_[i]->Count() >= 2 || pairs_[i + 1]->Count() >= 2) {
                 Count(GramKey(kTriple, Fnv({units[i], units[i + 1], units[i + 2]})), grams);
             }
         }
@@ -207,22 +207,33 @@ class BlockGrams {
     struct Slot {
         std::uint64_t key = 0;
         std::uint32_t mark = 0;
-        std::uint32_t gram : 30 = 0;  // its place in grams
-        std::uint32_t count : 2 = 0;  // up to 3
+        // Its place in grams, then its count (up to 3) in the two low bits.
+        std::uint32_t gramAndCount = 0;
+
+        std::uint32_t Gram() const { return gramAndCount >> 2; }
+        std::uint32_t Count() const { return gramAndCount & 3; }
+    };
+    // A slot and its count as it stands after the gram just counted, which the caller takes from
+    // here rather than read back from the slot it was just written to.
+    struct Counted {
+        Slot* slot;
+        std::uint32_t count;
     };
 
     // Counts one more of the gram, which goes into grams when it is new.
-    Slot& Count(std::uint64_t key, std::vector<std::uint64_t>& grams) {
+    Counted Count(std::uint64_t key, std::vector<std::uint64_t>& grams) {
         for (std::size_t at = (key * 0x9E3779B97F4A7C15u) >> 20 & mask_;; at = (at + 1) & mask_) {
             Slot& slot = slots_[at];
             if (slot.mark != block_) {
-                slot = {key, block_, static_cast<std::uint32_t>(grams.size()), 1};
+                slot = {key, block_, static_cast<std::uint32_t>(grams.size()) << 2 | 1};
                 grams.push_back(key << kPlaceBits);
-                return slot;
+                return {&slot, 1};
             }
             if (slot.key == key) {
-                slot.count = slot.count == 3 ? 3 : slot.count + 1;
-                return slot;
+                if (slot.Count() == 3) {
+                    return {&slot, 3};
+                }
+                return {&slot, ++slot.gramAndCount & 3};
             }
         }
     }
