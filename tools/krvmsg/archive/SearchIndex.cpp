@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <thread>
 #include <utility>
 
 #include "base/Gbk.h"
@@ -372,8 +377,8 @@ int KeyParameter(const std::vector<std::uint64_t>& keys) {
 // each as its distance from the one before (the first from block 0), Rice-coded (the quotient in
 // unary), each followed, for a pair that more than kPlacesAbove blocks hold, by a bit that tells
 // whether the block holds it once and, if so, its residue.
-void AppendEntryBits(Bits& bits, std::uint64_t key, const std::vector<std::uint32_t>& blocks,
-                     const std::vector<std::uint8_t>& places, std::size_t allBlocks) {
+void AppendEntryBits(Bits& bits, std::uint64_t key, std::span<const std::uint32_t> blocks,
+                     std::span<const std::uint8_t> places, std::size_t allBlocks) {
     bits.Gamma(blocks.size());
     const bool placed = key >> 32 == kPair && blocks.size() > kPlacesAbove;
     const int k = BlockParameter(blocks.size(), allBlocks);
@@ -505,6 +510,91 @@ std::string BlockCounts(const std::vector<std::uint8_t>& blocks) {
     }
     return counts;
 }
+
+// The entries of one index file, each coded as its gram's postings end.
+struct IndexFileEntries {
+    std::uint32_t number = 0;
+    std::vector<IndexEntry> entries;
+    Bits bits;
+};
+
+// Codes and writes index files on a thread of its own while the merge gives the next ones; at
+// most two wait. An error of its own comes back to the thread that gives the files.
+class IndexFileWriter {
+  public:
+    using Code = std::function<void(IndexFileEntries&)>;
+
+    explicit IndexFileWriter(Code code) : code_(std::move(code)), thread_([this] { Run(); }) {}
+    ~IndexFileWriter() {
+        if (thread_.joinable()) {
+            Close();
+            thread_.join();
+        }
+    }
+    IndexFileWriter(const IndexFileWriter&) = delete;
+    IndexFileWriter& operator=(const IndexFileWriter&) = delete;
+
+    void Put(IndexFileEntries file) {
+        std::unique_lock lock(lock_);
+        changed_.wait(lock, [&] { return waiting_.size() < kMostWaiting || error_; });
+        if (error_) {
+            std::rethrow_exception(error_);
+        }
+        waiting_.push_back(std::move(file));
+        changed_.notify_all();
+    }
+
+    // Waits until every file given is written.
+    void Finish() {
+        Close();
+        thread_.join();
+        if (error_) {
+            std::rethrow_exception(error_);
+        }
+    }
+
+  private:
+    static constexpr std::size_t kMostWaiting = 2;
+
+    void Close() {
+        const std::lock_guard lock(lock_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+    void Run() {
+        for (;;) {
+            IndexFileEntries file;
+            {
+                std::unique_lock lock(lock_);
+                changed_.wait(lock, [&] { return !waiting_.empty() || closed_; });
+                if (waiting_.empty()) {
+                    return;
+                }
+                file = std::move(waiting_.front());
+                waiting_.pop_front();
+                changed_.notify_all();
+            }
+            try {
+                code_(file);
+            } catch (...) {
+                const std::lock_guard lock(lock_);
+                error_ = std::current_exception();
+                waiting_.clear();
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    Code code_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<IndexFileEntries> waiting_;
+    bool closed_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;  // last: it starts once everything it uses is in place
+};
 
 }  // namespace
 
@@ -876,38 +966,38 @@ std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write)
     const auto files = static_cast<std::uint32_t>(
         std::bit_ceil(std::max<std::size_t>(1, gramCount_ / kPostingsPerIndexFile)));
     // The postings come file after file, each gram's together; a file that no gram falls on is
-    // written empty.
+    // written empty. Each file is coded and written while the next one's postings come.
     std::vector<bool> written(files, false);
     std::vector<std::uint32_t> parts(files, 0);
-    std::vector<IndexEntry> entries;
-    Bits entryBits;
-    std::uint32_t current = 0;
+    IndexFileWriter writer([&](IndexFileEntries& file) {
+        parts[file.number] =
+            WriteIndexFile(file.number, file.entries, file.bits, partCharacters_, write);
+        written[file.number] = true;
+    });
+    IndexFileEntries current;
     std::uint64_t key = 0;
     std::vector<std::uint32_t> blocks;
     std::vector<std::uint8_t> places;
     const auto endGram = [&] {
         if (!blocks.empty()) {
-            const std::size_t begin = entryBits.Size();
-            AppendEntryBits(entryBits, key, blocks, places, firstBlocks.back());
-            entries.push_back({key, blocks.size(), begin, entryBits.Size() - begin});
+            const std::size_t begin = current.bits.Size();
+            AppendEntryBits(current.bits, key, blocks, places, firstBlocks.back());
+            current.entries.push_back({key, blocks.size(), begin, current.bits.Size() - begin});
             blocks.clear();
             places.clear();
         }
     };
     const auto flush = [&] {
         endGram();
-        if (!entries.empty()) {
-            parts[current] = WriteIndexFile(current, entries, entryBits, partCharacters_, write);
-            written[current] = true;
-            entries.clear();
-            entryBits.Clear();
+        if (!current.entries.empty()) {
+            writer.Put(std::exchange(current, IndexFileEntries()));
         }
     };
     const auto take = [&](const Posting& posting) {
         const std::uint32_t file = ReversedBits(posting.order) & (files - 1);
-        if (file != current) {
+        if (file != current.number) {
             flush();
-            current = file;
+            current.number = file;
         }
         if (posting.word >> kSlotBits != key) {
             endGram();
@@ -933,9 +1023,11 @@ std::vector<std::uint32_t> SearchIndexWriter::Write(const SearchFileSink& write)
         Merge(runFiles_, take);
     }
     flush();
+    writer.Finish();
+    std::vector<IndexEntry> none;
     for (std::uint32_t n = 0; n < files; ++n) {
         if (!written[n]) {
-            WriteIndexFile(n, entries, entryBits, partCharacters_, write);
+            WriteIndexFile(n, none, Bits(), partCharacters_, write);
         }
     }
     write(kSearchMeta, "krvSearch.meta(" + std::to_string(count_) + "," + std::to_string(files) +
