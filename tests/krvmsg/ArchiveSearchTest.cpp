@@ -310,6 +310,34 @@ INSTANTIATE_TEST_SUITE_P(Search, SearchQueryTest,
                                            IndexSizes{"InParts", kSearchGramBudget, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An index file that cannot be written (a full disk) fails the export with its error, whichever
+// file it is, and leaves none of the sorted grams behind.
+TEST_F(SearchDataTest, ReportsAnIndexFileThatCannotBeWritten) {
+    for (const int failing : {1, 5}) {
+        SCOPED_TRACE(failing);
+        fs::create_directories(root_ / kSearchFolder);
+        int files = 0;
+        const auto write = [&](const std::string& name, std::string_view) {
+            if (++files == failing) {
+                throw platform::Error("Cannot create file \"" + name + "\". No space left");
+            }
+        };
+        {
+            SearchIndexWriter index(kTexts.size(), root_ / kSearchFolder / "postings-", 24, 4);
+            for (std::size_t rank = 0; rank < kTexts.size(); ++rank) {
+                index.Add(rank, kTexts[rank], SearchBlocks(kTexts[rank]));
+            }
+            try {
+                index.Write(write);
+                ADD_FAILURE() << "written";
+            } catch (const platform::Error& error) {
+                EXPECT_NE(std::string(error.what()).find("No space left"), std::string::npos);
+            }
+        }
+        EXPECT_TRUE(fs::is_empty(root_ / kSearchFolder));
+    }
+}
+
 // An index file cut short (a damaged disk, a copy stopped early) fails the search with an error
 // that says so, rather than reading zeros past its end for ever.
 TEST_F(SearchDataTest, FailsOnAnIndexFileCutShort) {
