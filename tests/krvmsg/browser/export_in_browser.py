@@ -4,7 +4,8 @@ through chromedriver's WebDriver HTTP interface on the loopback address: what a 
 index, a category page and message pages, that a hostile message runs nothing and reaches
 no network: not in its frame, not opened by itself, and (for its references) not even with the
 archived page's own content policy taken away; and that the search page finds messages as the user
-types. The search page is also photographed in Firefox, where it is installed.
+types, and says so when its index is damaged. The search page is also photographed in Firefox,
+where it is installed.
 
 Usage: export_in_browser.py --krvmsg KRVMSG --pictures DIR --work DIR
                             [--chromium PATH] [--chromedriver PATH] [--firefox PATH]
@@ -17,6 +18,7 @@ import base64
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -545,6 +547,21 @@ def check_search(driver, archive, shots):
           "the index's search box opens the search page with its query")
 
 
+def check_damaged_search(driver, archive, work):
+    """An index file cut short makes the search page say so in one line, in a copy of the
+    archive."""
+    damaged = work / "damaged"
+    shutil.rmtree(damaged, ignore_errors=True)
+    shutil.copytree(archive, damaged)
+    for index in (damaged / "search" / "i").glob("*.js"):
+        text = index.read_bytes()
+        index.write_bytes(re.sub(rb'^(krvSearch\.index\("[^"]*",\d+,\d+,")[^"]*', rb"\1", text))
+    driver.open((damaged / "search.html").as_uri() + "?q=" + urllib.parse.quote(BOOK_WORD))
+    state = settled(driver)
+    check(state["status"] == "搜索文件已损坏，请重新导出。" and state["titles"] == [],
+          f"a damaged index makes the search page say so: {state['status']}")
+
+
 def png_pixels(file):
     """Width, height and the RGB(A) rows of an 8-bit, non-interlaced PNG file."""
     data = Path(file).read_bytes()
@@ -728,6 +745,7 @@ def main():
         check_listener_sees(driver, work)
         check_references(driver, archive, work)
         check_search(driver, archive, work)
+        check_damaged_search(driver, archive, work)
         if args.firefox:
             check_firefox(args.firefox, archive, work)
         else:
