@@ -1,9 +1,10 @@
 #include "tools/krvmsg/archive/ArchiveSearch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
+#include <utility>
 
-#include "base/Ascii.h"
 #include "message_store/HistoryFolder.h"
 #include "message_store/MessageText.h"
 #include "platform/Platform.h"
@@ -30,22 +31,31 @@ SearchEntry EntryOf(const ArchivedMessage& message, std::string text) {
                        krv::MessageDateCaption(message.fileName), message.title, std::move(text)};
 }
 
-// The number that names a file, written in decimal without a leading zero and followed by
-// suffix, or nothing.
-std::optional<std::size_t> NumberedFile(std::string_view name, std::string_view suffix) {
-    if (!name.ends_with(suffix)) {
-        return std::nullopt;
-    }
-    const std::string_view digits = name.substr(0, name.size() - suffix.size());
+// A number as the export writes it in a file's name: decimal, without a leading zero; or
+// nothing.
+std::optional<std::size_t> NameNumber(std::string_view digits) {
     std::size_t number = 0;
-    if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0') ||
-        !std::all_of(digits.begin(), digits.end(), base::IsAsciiDigit)) {
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size() ||
+        (digits.size() > 1 && digits[0] == '0')) {
         return std::nullopt;
-    }
-    for (const char digit : digits) {
-        number = number * 10 + static_cast<std::size_t>(digit - '0');
     }
     return number;
+}
+
+// The two numbers of a file named "<n>-<p>.js", or nothing.
+std::optional<std::pair<std::size_t, std::size_t>> NumberedPair(std::string_view name) {
+    const std::size_t cut = name.find('-');
+    if (cut == std::string_view::npos || !name.ends_with(".js")) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> first = NameNumber(name.substr(0, cut));
+    const std::optional<std::size_t> second =
+        NameNumber(name.substr(cut + 1, name.size() - cut - 1 - 3));
+    if (!first || !second) {
+        return std::nullopt;
+    }
+    return std::pair(*first, *second);
 }
 
 }  // namespace
@@ -107,23 +117,17 @@ void ArchiveSearch::Publish(const std::string& historyDir) {
     const std::vector<std::uint32_t> parts = index_.Write(publish);
     // What no message needs: the files of blocks and index files beyond those written.
     archive_.RemoveFilesBut(kSearchIndexFolder, [&](std::string_view name) {
-        const std::size_t cut = name.find('-');
-        if (cut == std::string_view::npos) {
-            const std::optional<std::size_t> number = NumberedFile(name, ".js");
-            return number && *number < parts.size();
+        if (const auto part = NumberedPair(name)) {
+            return part->first < parts.size() && part->second < parts[part->first];
         }
-        const std::optional<std::size_t> number = NumberedFile(name.substr(0, cut), "");
-        const std::optional<std::size_t> part = NumberedFile(name.substr(cut + 1), ".js");
-        return number && part && *number < parts.size() && *part < parts[*number];
+        const std::optional<std::size_t> number =
+            name.ends_with(".js") ? NameNumber(name.substr(0, name.size() - 3)) : std::nullopt;
+        return number && *number < parts.size();
     });
     archive_.RemoveFilesBut(kSearchTextFolder, [&](std::string_view name) {
-        const std::size_t cut = name.find('-');
-        const std::optional<std::size_t> ordinal = NumberedFile(name.substr(0, cut), "");
-        const std::optional<std::size_t> block = cut == std::string_view::npos
-                                                     ? std::nullopt
-                                                     : NumberedFile(name.substr(cut + 1), ".js");
-        return ordinal && block && *ordinal < count &&
-               *block < kept_[byRank_[count - 1 - *ordinal]];
+        const auto block = NumberedPair(name);
+        return block && block->first < count &&
+               block->second < kept_[byRank_[count - 1 - block->first]];
     });
     archive_.Publish(kSearchScript, SearchScript());
     archive_.Publish(kSearchPage, SearchPage());

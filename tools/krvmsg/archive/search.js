@@ -363,13 +363,11 @@ var krvSearch = (function () {
     // place, so it cannot be held once where the query holds it twice, and the residues of the
     // pairs held once must all tell the same place of the match.
     function placesAgree(candidates, folded, span, known) {
-        var places = Object.keys(known).map(Number);
-        var walks = places.map(function (at) {
-            var twice = false;
-            for (var other = 0; other + 2 <= span; ++other) {
-                twice = twice || (other !== at && folded.substr(other, 2) === folded.substr(at, 2));
-            }
-            return {at: at, once: known[at].once, next: 0, twice: twice};
+        var head = folded.slice(0, span);
+        var walks = Object.keys(known).map(Number).map(function (at) {
+            var pair = head.substr(at, 2);
+            return {at: at, once: known[at].once, next: 0,
+                    twice: head.indexOf(pair) !== head.lastIndexOf(pair)};
         });
         return candidates.filter(function (block) {
             var start = -1;
